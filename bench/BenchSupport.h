@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// A new connection to 127.0.0.1:port, or -1.
+int ConnectLoopback(int port);
+
 // Sends the bytes on a new connection to 127.0.0.1:port, reads the answer
 // (as long as its Content-Length says, else until the server closes) and
 // closes; false when nothing came back.

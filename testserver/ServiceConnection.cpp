@@ -31,11 +31,7 @@ const char kServicePath[] = "tessavo/services/zantrixservice.asmx";
 // The most read of a request without a session: a log-in is far smaller.
 constexpr uint64_t kOpenRequestBytes = 64 * 1024;
 
-// A kept-alive connection: how long it waits for its next request, and
-// how many requests it serves at most; while it waits it looks every so
-// often whether other connections wait for its place.
-constexpr int kIdleWaitMs = 5000;
-constexpr int kIdleLookMs = 100;
+// The most requests a kept-alive connection carries.
 constexpr int kMaxRequestsPerConnection = 100;
 
 // The service's namespace table with the SOAP 1.1 envelope written, for a
@@ -394,9 +390,12 @@ int CloseHook(struct soap* s) { return static_cast<ServiceConnection*>(s)->Close
 
 }  // namespace
 
-ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& server, unsigned long long number,
-                                     const std::string& address)
-    : ZantrixServiceSoapService(master), fServer(server), fNumber(number), fAddress(address) {
+ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& server, ClientConnection& connection)
+    : ZantrixServiceSoapService(master),
+      fServer(server),
+      fConnection(connection),
+      fNumber(connection.number),
+      fAddress(connection.address) {
     ZantrixServiceSoapService_init(SOAP_IO_DEFAULT, SOAP_IO_DEFAULT);
     fDefaultParseHeader = this->fparsehdr;
     fDefaultReceive = this->frecv;
@@ -414,32 +413,48 @@ ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& s
     // The client may keep the connection for its next requests.
     this->imode |= SOAP_IO_KEEPALIVE;
     this->omode |= SOAP_IO_KEEPALIVE;
-    const auto now = std::chrono::steady_clock::now();
-    fDeadline = now + std::chrono::milliseconds(server.Options().requestDeadlineMs);
-    fSlowAt = now + std::chrono::milliseconds(server.Options().slowAfterMs);
+    StartRequestClock();
 }
 
 ServiceConnection::~ServiceConnection() {
     ReleaseSlowPlace();
-    // The base's destructor closes through the runtime's own hooks.
+    // The base's destructor closes through the runtime's own hooks (the
+    // socket and the TLS session are the server's again by now).
     this->fclose = fDefaultClose;
     this->fresponse = fDefaultResponse;
     soap_destroy(this);
     soap_end(this);
 }
 
-void ServiceConnection::ServeOne() {
-    const bool tls = !fServer.Options().certFile.empty();
-    const bool accepted = !tls || this->ssl_accept() == SOAP_OK;
-    // The first request, then each further one of a kept-alive connection
-    // that begins within the idle time. A server that ends a connection
-    // after each answer without saying so closes it as the next request
-    // begins.
-    for (int served = 1; ServeRequest(accepted, kMaxRequestsPerConnection - served); ++served)
-        if (!AwaitNextRequest() || fServer.Options().closeKeptConnections) break;
-    fMayClose = true;
-    this->keep_alive = 0;
-    soap_closesock(this);
+bool ServiceConnection::ServeReady() {
+    this->socket = fConnection.socket;
+    bool accepted = true;
+    if (fConnection.tls) {
+        // The hand-shake was made for an earlier request.
+        this->ssl = fConnection.tls;
+        this->imode |= SOAP_ENC_SSL;
+        this->omode |= SOAP_ENC_SSL;
+    } else if (!fServer.Options().certFile.empty()) {
+        accepted = this->ssl_accept() == SOAP_OK;
+    }
+    // The request, then each further one of a kept-alive connection whose
+    // bytes are there. A server that ends a connection after each answer
+    // without saying so closes it as the next request begins.
+    bool kept = false;
+    while (ServeRequest(accepted, kMaxRequestsPerConnection - ++fConnection.requests)) {
+        ForgetRequest();
+        const Next next = LookForNextRequest();
+        if (next == Next::kNotYet) {
+            kept = true;
+            fConnection.closeOnNextRequest = fServer.Options().closeKeptConnections;
+        }
+        if (next != Next::kHere || fServer.Options().closeKeptConnections) break;
+        StartRequestClock();
+    }
+    fConnection.tls = this->ssl;
+    this->ssl = nullptr;
+    this->socket = SOAP_INVALID_SOCKET;
+    return kept;
 }
 
 bool ServiceConnection::ServeRequest(bool accepted, int more) {
@@ -488,8 +503,6 @@ bool ServiceConnection::ServeRequest(bool accepted, int more) {
         SendPlain(400, "400 Bad Request: " + why);
     }
     if (!fLogged) WriteLog();
-    // A client that holds more slow places than it may is not waited for.
-    if (failed && !fTooSlow) Linger();
     const bool again = accepted && !failed && more > 0 && this->keep_alive != 0 && soap_valid_socket(this->socket) &&
                        !fTimedOut && !fTooSlow && !fNoSession && fResponded;
     ReleaseSlowPlace();
@@ -508,7 +521,7 @@ void ServiceConnection::ReleaseSlowPlace() {
     fSlow = false;
 }
 
-bool ServiceConnection::AwaitNextRequest() {
+void ServiceConnection::ForgetRequest() {
     // Nothing of the last request stays but the connection.
     fRaw.clear();
     fCookie.clear();
@@ -529,30 +542,27 @@ bool ServiceConnection::AwaitNextRequest() {
     this->error = SOAP_OK;
     this->http_extra_header = nullptr;
     this->http_content = nullptr;
+}
+
+void ServiceConnection::StartRequestClock() {
+    const auto now = std::chrono::steady_clock::now();
+    fDeadline = now + std::chrono::milliseconds(fServer.Options().requestDeadlineMs);
+    fSlowAt = now + std::chrono::milliseconds(fServer.Options().slowAfterMs);
+}
+
+ServiceConnection::Next ServiceConnection::LookForNextRequest() {
     // Bytes of the next request that came before its turn are served at
-    // once. Otherwise an idle connection waits for the next request a
-    // while, and gives its place up as soon as other connections wait for
-    // one; one whose client went, or that stays quiet, ends without a word
-    // in the log.
-    using namespace std::chrono;
-    if (fPending.empty() && (!this->ssl || SSL_pending(this->ssl) == 0)) {
-        const auto until = steady_clock::now() + milliseconds(kIdleWaitMs);
-        pollfd wait{this->socket, POLLIN, 0};
-        for (;;) {
-            const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
-            if (left <= 0 || !fServer.Running() || fServer.HasWaitingConnections()) return false;
-            const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, kIdleLookMs)));
-            if (ready > 0) break;
-            if (ready < 0 && errno != EINTR) return false;
-        }
-        if (!(wait.revents & POLLIN)) return false;
-        char peek;
-        if (::recv(this->socket, &peek, 1, MSG_PEEK) <= 0) return false;
-    }
-    const auto now = steady_clock::now();
-    fDeadline = now + milliseconds(fServer.Options().requestDeadlineMs);
-    fSlowAt = now + milliseconds(fServer.Options().slowAfterMs);
-    return true;
+    // once; otherwise the connection waits for them without a place.
+    if (!fPending.empty() || (this->ssl && SSL_has_pending(this->ssl))) return Next::kHere;
+    pollfd look{this->socket, POLLIN, 0};
+    const int ready = ::poll(&look, 1, 0);
+    if (ready == 0) return Next::kNotYet;
+    if (ready < 0) return errno == EINTR ? Next::kNotYet : Next::kGone;
+    if (!(look.revents & POLLIN)) return Next::kGone;
+    char peek;
+    const ssize_t n = ::recv(this->socket, &peek, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) return Next::kHere;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? Next::kNotYet : Next::kGone;
 }
 
 int ServiceConnection::ParseHeader(const char* key, const char* value) {
@@ -641,29 +651,15 @@ int ServiceConnection::Respond(int status, unsigned long long length) {
     if (status == SOAP_FAULT) status = 500;
     // A kept-alive answer tells how long the connection waits for the next
     // request, in seconds.
-    if (this->keep_alive > 0) this->recv_timeout = kIdleWaitMs / 1000;
+    if (this->keep_alive > 0) this->recv_timeout = kKeptConnectionWaitMs / 1000;
     return fDefaultResponse(this, status, length);
 }
 
 int ServiceConnection::Close() {
-    // The connection stays open until ServeOne has answered what the
-    // runtime could not (a request cut off, not XML, too slow).
-    return fMayClose ? fDefaultClose(this) : SOAP_OK;
-}
-
-void ServiceConnection::Linger() {
-    if (!soap_valid_socket(this->socket) || !fServer.Options().certFile.empty()) return;
-    ::shutdown(this->socket, SHUT_WR);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    timeval wait{0, 100000};
-    setsockopt(this->socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    char buf[65536];
-    size_t drained = 0;
-    while (std::chrono::steady_clock::now() < until && drained < (64u << 20)) {
-        const ssize_t n = ::recv(this->socket, buf, sizeof buf, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
-        if (n > 0) drained += static_cast<size_t>(n);
-    }
+    // The connection stays open: after the answers (also to what the
+    // runtime could not answer: a request cut off, not XML, too slow) the
+    // server holds it for the next request or closes it gracefully.
+    return SOAP_OK;
 }
 
 void ServiceConnection::SendPlain(int status, const std::string& text) {

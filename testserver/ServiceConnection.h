@@ -1,6 +1,7 @@
-// ServiceConnection: one accepted connection of the stand-in server. It is
-// the generated service skeleton with the 81 operations implemented over
-// the server's store, and the HTTP GET handler for files.
+// ServiceConnection: an accepted connection of the stand-in server while a
+// place serves the requests whose bytes are there. It is the generated
+// service skeleton with the 81 operations implemented over the server's
+// store, and the HTTP GET handler for files.
 #pragma once
 #include <chrono>
 #include <string>
@@ -9,25 +10,26 @@
 #include "soapZantrixServiceSoapService.h"
 
 class ZantrixServer;
+struct ClientConnection;
 struct ScriptedAnswer;
 
 class ServiceConnection : public ZantrixServiceSoapService {
 public:
-    // The connection of the number (the server's count of the connections
-    // it accepted) from the client address; its socket is set after.
-    ServiceConnection(const struct soap& master, ZantrixServer& server, unsigned long long number,
-                      const std::string& address);
+    // Serves the client's connection, whose next request's bytes are there
+    // (or, new, its TLS hand-shake's).
+    ServiceConnection(const struct soap& master, ZantrixServer& server, ClientConnection& connection);
     ~ServiceConnection() override;
 
     ZantrixServiceSoapService* copy() override { return nullptr; }
 
-    // Serves the connection: its request, and while the client keeps the
-    // connection alive, each further request that begins within a few
-    // seconds (at most 100 in all), in the order they came, also those
-    // sent before the answer to the one before (pipelined); each request
-    // is logged on its own. An idle connection gives its place up at once
-    // when other connections wait for one.
-    void ServeOne();
+    // Serves the request, and while the client keeps the connection alive
+    // each further one whose bytes are already there (sent before the
+    // answer to the one before: pipelined), in the order they came, at
+    // most 100 in a connection's life; each request is logged on its own.
+    // Then the connection is the server's again, its socket and TLS session
+    // left open: true when it waits for the client's next request, false
+    // when it is to be closed (the client asked, an error, its last request).
+    bool ServeReady();
 
 #define ZX_OPERATION(op) int op(_ns1__##op* request, _ns1__##op##Response& response) override;
 #include "ZantrixServiceOperations.def"
@@ -51,10 +53,12 @@ private:
     // an answer when not `accepted`, a TLS hand-shake that failed); true
     // when the connection carries another (at most `more` others).
     bool ServeRequest(bool accepted, int more);
-    // Forgets the last request and waits for the next one to begin; false
-    // when the client closed the connection or stayed quiet, or others wait
-    // for the place.
-    bool AwaitNextRequest();
+    // Forgets the last request; the next one's clock starts.
+    void ForgetRequest();
+    void StartRequestClock();
+    enum class Next { kHere, kNotYet, kGone };
+    // Whether the next request's bytes are there already.
+    Next LookForNextRequest();
     // Receives from the client within the request's deadline, asking for a
     // slow place once the request has taken long (ZantrixServerOptions).
     size_t ReceiveFromClient(char* buf, size_t len);
@@ -65,12 +69,8 @@ private:
     void SendPlain(int status, const std::string& text);
     // Answers with a SOAP 1.2 Fault (HTTP 500) outside an operation.
     void SendFault(const std::string& reason, bool sender);
-    // After an answer to a request that was not read whole: stops sending
-    // and reads what the client still sends, for a while, so that closing
-    // does not reset the connection before the client reads its answer.
-    void Linger();
-
     ZantrixServer& fServer;
+    ClientConnection& fConnection;
     unsigned long long fNumber;  // of the connection
     std::string fAddress;        // of the client
     RequestFrame fFrame;         // the end of the request being read
@@ -96,5 +96,4 @@ private:
     int (*fDefaultResponse)(struct soap*, int, ULONG64) = nullptr;
     int (*fDefaultClose)(struct soap*) = nullptr;
     bool fResponded = false;  // an answer was begun
-    bool fMayClose = false;   // the runtime may close the connection (ServeOne's end)
 };

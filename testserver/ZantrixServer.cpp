@@ -1,12 +1,19 @@
 #include "ZantrixServer.h"
 
 #include <arpa/inet.h>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -46,6 +53,49 @@ std::string PeerAddress(int socket) {
     return text;
 }
 
+// A closing connection: how long what the client still sends is read and
+// dropped at most, how much of it, and how much a wake reads.
+constexpr int kClosingReadMs = 2000;
+constexpr uint64_t kClosingReadBytes = 64u << 20;
+constexpr size_t kClosingReadPerWake = 256 * 1024;
+// The serving thread looks for Stop and for connections held too long
+// this often.
+constexpr int kServeLookMs = 100;
+// Descriptors left to the rest of the process (the connections being
+// served, the files they read, the log) when idle connections are held.
+constexpr rlim_t kDescriptorReserve = 128;
+
+// Lets the TLS session go: a close alert when its hand-shake was done,
+// then the session itself (the socket stays open).
+void ReleaseTls(ClientConnection& connection) {
+    if (!connection.tls) return;
+    SSL* ssl = connection.tls;
+    connection.tls = nullptr;
+    // The alert is sent if it can be at once: a client that reads nothing
+    // holds up no one.
+    if (connection.socket >= 0) {
+        const int flags = ::fcntl(connection.socket, F_GETFL);
+        if (flags >= 0) ::fcntl(connection.socket, F_SETFL, flags | O_NONBLOCK);
+    }
+    if (BIO* read = SSL_get_rbio(ssl)) BIO_set_close(read, BIO_NOCLOSE);
+    if (BIO* write = SSL_get_wbio(ssl)) BIO_set_close(write, BIO_NOCLOSE);
+    if (SSL_is_init_finished(ssl)) SSL_shutdown(ssl);
+    SSL_free(ssl);
+}
+
+void CloseConnection(ClientConnection& connection) {
+    ReleaseTls(connection);
+    if (connection.socket >= 0) ::close(connection.socket);
+    connection.socket = -1;
+}
+
+// Ends the sending side after the last answer: the client reads what was
+// sent, then the end.
+void ShutSending(ClientConnection& connection) {
+    ReleaseTls(connection);
+    if (connection.socket >= 0) ::shutdown(connection.socket, SHUT_WR);
+}
+
 }  // namespace
 
 ZantrixServer::ZantrixServer() = default;
@@ -68,14 +118,21 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         fLog = RequestLogWindow(fOptions.logWindowBytes);
         fRaw = RequestLogWindow(fOptions.logWindowBytes);
         fSlowByAddress.clear();
-        fWaiting.clear();
+        fReady.clear();
+        fQuiet.clear();
+        fClosing.clear();
         fAccepted = 0;
     }
     if (fOptions.maxConnections < 1) fOptions.maxConnections = 1;
-    if (fOptions.maxWaitingConnections < 1) fOptions.maxWaitingConnections = 1;
+    if (fOptions.maxIdleConnections < 1) fOptions.maxIdleConnections = 1;
     if (fOptions.maxSlowConnectionsPerAddress < 1) fOptions.maxSlowConnectionsPerAddress = 1;
     if (fOptions.slowAfterMs < 1) fOptions.slowAfterMs = 1;
     if (fOptions.ioTimeoutSeconds < 1) fOptions.ioTimeoutSeconds = 1;
+    fHeldBound = static_cast<size_t>(fOptions.maxIdleConnections);
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        fHeldBound =
+            std::min<size_t>(fHeldBound, files.rlim_cur > 2 * kDescriptorReserve ? files.rlim_cur - kDescriptorReserve
+                                                                                 : files.rlim_cur / 2);
     std::string storeError;
     if (!fStore.Load(fOptions.fixture, &storeError)) return fail(storeError);
     fStore.SetSaveToDisk(fOptions.saveToDisk);
@@ -83,7 +140,6 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     fMaster = soap_new();
     soap_set_namespaces(fMaster, namespaces);
     fMaster->bind_flags = SO_REUSEADDR;
-    fMaster->accept_timeout = -100000;  // the accept loop looks for Stop every 0.1 s
     const bool tls = !fOptions.certFile.empty() || !fOptions.keyFile.empty();
     if (tls) {
         if (fOptions.certFile.empty() || fOptions.keyFile.empty())
@@ -96,7 +152,7 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
             SSL_CTX_check_private_key(fMaster->ctx) != 1)
             return fail("cannot use the certificate " + fOptions.certFile + " with the key " + fOptions.keyFile);
     }
-    if (!soap_valid_socket(soap_bind(fMaster, fOptions.host.c_str(), fOptions.port, 64)))
+    if (!soap_valid_socket(soap_bind(fMaster, fOptions.host.c_str(), fOptions.port, 1024)))
         return fail("cannot listen on " + fOptions.host + ":" + std::to_string(fOptions.port));
     sockaddr_storage address{};
     socklen_t length = sizeof address;
@@ -107,6 +163,16 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     if (!fTemplate) return fail("cannot make a context for the connections");
     fPort = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
                                           : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    // The serving thread accepts whatever the listen queue holds, without
+    // waiting on it.
+    const int flags = ::fcntl(fMaster->master, F_GETFL);
+    fPoll = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event listening{};
+    listening.events = EPOLLIN;
+    listening.data.u64 = 0;  // held connections have tickets from 1
+    if (flags < 0 || ::fcntl(fMaster->master, F_SETFL, flags | O_NONBLOCK) != 0 || fPoll < 0 ||
+        ::epoll_ctl(fPoll, EPOLL_CTL_ADD, fMaster->master, &listening) != 0)
+        return fail("cannot watch the connections");
     fStopping = false;
     fRunning = true;
     fThread = std::thread([this] { Serve(); });
@@ -122,14 +188,22 @@ void ZantrixServer::Stop() {
         // waiting for a place go unserved.
         std::unique_lock<std::mutex> lock(fMutex);
         for (int socket : fSockets) ::shutdown(socket, SHUT_RDWR);
-        for (const Accepted& waiting : fWaiting) ::close(waiting.socket);
-        fWaiting.clear();
+        for (ClientConnection& ready : fReady) CloseConnection(ready);
+        fReady.clear();
+        for (HeldMap* held : {&fQuiet, &fClosing}) {
+            for (auto& [ticket, h] : *held) CloseConnection(h.connection);
+            held->clear();
+        }
         fIdle.wait(lock, [this] { return fActive.load() == 0; });
     }
     ReleaseMaster();
 }
 
 void ZantrixServer::ReleaseMaster() {
+    if (fPoll >= 0) {
+        ::close(fPoll);
+        fPoll = -1;
+    }
     if (fTemplate) {
         soap_free(fTemplate);
         fTemplate = nullptr;
@@ -142,39 +216,159 @@ void ZantrixServer::ReleaseMaster() {
 }
 
 void ZantrixServer::Serve() {
+    epoll_event events[256];
+    auto nextLook = std::chrono::steady_clock::now();
     while (!fStopping) {
+        const int n = ::epoll_wait(fPoll, events, 256, kServeLookMs);
+        if (n < 0 && errno != EINTR) break;
+        bool starved = false;  // out of descriptors with none to free
         {
-            // Beyond the waiting bound the system's listen queue holds the
-            // further clients until a place frees.
-            std::unique_lock<std::mutex> lock(fMutex);
-            if (fWaiting.size() >= static_cast<size_t>(fOptions.maxWaitingConnections)) {
-                fIdle.wait_for(lock, std::chrono::milliseconds(100));
-                continue;
+            std::lock_guard<std::mutex> lock(fMutex);
+            for (int i = 0; i < n; ++i) {
+                if (events[i].data.u64 == 0)
+                    starved = !AcceptConnections();
+                else
+                    OnHeldEvent(events[i].data.u64);
+            }
+            if (std::chrono::steady_clock::now() >= nextLook) {
+                CloseExpired();
+                nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServeLookMs);
             }
         }
-        if (!soap_valid_socket(soap_accept(fMaster))) continue;  // time-out: look for Stop
-        Accepted connection;
-        connection.socket = fMaster->socket;
-        connection.address = PeerAddress(connection.socket);
-        fMaster->socket = SOAP_INVALID_SOCKET;  // the connection owns it now
-        std::lock_guard<std::mutex> lock(fMutex);
-        connection.number = ++fAccepted;
-        fWaiting.push_back(std::move(connection));
-        StartWorkers();
+        // The connections being served free theirs in time.
+        if (starved) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
+bool ZantrixServer::AcceptConnections() {
+    // A bounded batch a wake, so that the held connections' news is not
+    // kept waiting behind a flood of new ones.
+    for (int batch = 0; batch < 256; ++batch) {
+        const int socket = ::accept4(fMaster->master, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            // Out of descriptors: the connection held longest makes way, as
+            // it would for the bound of idle connections.
+            const bool outOfDescriptors = errno == EMFILE || errno == ENFILE;
+            if (outOfDescriptors && CloseOldestHeld()) continue;
+            return !outOfDescriptors;
+        }
+        const int on = 1;
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ClientConnection connection;
+        connection.socket = socket;
+        connection.address = PeerAddress(socket);
+        connection.number = ++fAccepted;
+        HoldLocked(std::move(connection), false);
+    }
+    return true;
+}
+
+void ZantrixServer::HoldLocked(ClientConnection connection, bool closing) {
+    if (fStopping) {
+        CloseConnection(connection);
+        return;
+    }
+    while (fQuiet.size() + fClosing.size() >= fHeldBound && CloseOldestHeld()) {}
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    Held held;
+    held.until = now + milliseconds(closing                   ? kClosingReadMs
+                                    : connection.requests > 0 ? kKeptConnectionWaitMs
+                                                              : fOptions.requestDeadlineMs);
+    const uint64_t ticket = ++fTickets;
+    epoll_event watch{};
+    watch.events = EPOLLIN | EPOLLRDHUP;
+    watch.data.u64 = ticket;
+    if (::epoll_ctl(fPoll, EPOLL_CTL_ADD, connection.socket, &watch) != 0) {
+        CloseConnection(connection);
+        return;
+    }
+    held.connection = std::move(connection);
+    (closing ? fClosing : fQuiet).emplace(ticket, std::move(held));
+}
+
+void ZantrixServer::OnHeldEvent(uint64_t ticket) {
+    if (auto closing = fClosing.find(ticket); closing != fClosing.end()) {
+        // Read and drop what the client still sends; its close (or an
+        // error, or too much) ends the connection.
+        Held& held = closing->second;
+        char buf[65536];
+        for (size_t read = 0;;) {
+            // The rest waits for the next wake.
+            if (read >= kClosingReadPerWake) return;
+            const ssize_t n = ::recv(held.connection.socket, buf, sizeof buf, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) break;
+            held.dropped += static_cast<uint64_t>(n);
+            read += static_cast<size_t>(n);
+            if (held.dropped > kClosingReadBytes) break;
+        }
+        CloseConnection(held.connection);
+        fClosing.erase(closing);
+        return;
+    }
+    auto quiet = fQuiet.find(ticket);
+    if (quiet == fQuiet.end()) return;
+    ClientConnection& connection = quiet->second.connection;
+    char byte;
+    const ssize_t n = ::recv(connection.socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) {
+        // The client went before a request: no word in the log.
+        CloseConnection(connection);
+        fQuiet.erase(quiet);
+        return;
+    }
+    if (connection.closeOnNextRequest) {
+        // A server that ends each connection after its answer: the next
+        // request finds it closed.
+        ShutSending(connection);
+        ClientConnection closing = std::move(connection);
+        fQuiet.erase(quiet);
+        ::epoll_ctl(fPoll, EPOLL_CTL_DEL, closing.socket, nullptr);
+        HoldLocked(std::move(closing), true);
+        return;
+    }
+    ::epoll_ctl(fPoll, EPOLL_CTL_DEL, connection.socket, nullptr);
+    fReady.push_back(std::move(connection));
+    fQuiet.erase(quiet);
+    StartWorkers();
+}
+
+void ZantrixServer::CloseExpired() {
+    const auto now = std::chrono::steady_clock::now();
+    for (HeldMap* held : {&fQuiet, &fClosing})
+        for (auto it = held->begin(); it != held->end();) {
+            if (it->second.until > now) {
+                ++it;
+                continue;
+            }
+            CloseConnection(it->second.connection);
+            it = held->erase(it);
+        }
+}
+
+bool ZantrixServer::CloseOldestHeld() {
+    HeldMap& held = fClosing.empty() ? fQuiet : fClosing;
+    if (held.empty()) return false;
+    CloseConnection(held.begin()->second.connection);
+    held.erase(held.begin());
+    return true;
+}
+
 void ZantrixServer::StartWorkers() {
-    while (!fWaiting.empty() && fActive.load() < fOptions.maxConnections) {
-        Accepted next = std::move(fWaiting.front());
-        fWaiting.pop_front();
+    while (!fReady.empty() && fActive.load() < fOptions.maxConnections) {
+        ClientConnection next = std::move(fReady.front());
+        fReady.pop_front();
         fSockets.insert(next.socket);
         ++fActive;
         std::thread([this, next] { RunWorker(next); }).detach();
     }
 }
 
-void ZantrixServer::RunWorker(Accepted connection) {
+void ZantrixServer::RunWorker(ClientConnection connection) {
     // A client that hangs up before its answer is written must not end the
     // process that runs the server (tests run it in their own): the write
     // fails instead, and SIGPIPE stays blocked in this thread until it ends.
@@ -186,22 +380,24 @@ void ZantrixServer::RunWorker(Accepted connection) {
         ServiceConnection* served = nullptr;
         {
             std::lock_guard<std::mutex> lock(fTemplateMutex);
-            served = new ServiceConnection(*fTemplate, *this, connection.number, connection.address);
+            served = new ServiceConnection(*fTemplate, *this, connection);
         }
-        served->socket = connection.socket;
-        served->ServeOne();
+        // The requests whose bytes are there; then the connection waits
+        // for its next one without a place, or closes.
+        const bool kept = served->ServeReady();
         delete served;
+        if (!kept) ShutSending(connection);
         std::lock_guard<std::mutex> lock(fMutex);
         fSockets.erase(connection.socket);
-        if (fStopping || fWaiting.empty()) {
+        HoldLocked(std::move(connection), !kept);
+        if (fStopping || fReady.empty()) {
             --fActive;
             fIdle.notify_all();
             return;
         }
-        connection = std::move(fWaiting.front());
-        fWaiting.pop_front();
+        connection = std::move(fReady.front());
+        fReady.pop_front();
         fSockets.insert(connection.socket);
-        fIdle.notify_all();
     }
 }
 
@@ -219,9 +415,9 @@ void ZantrixServer::ReleaseSlowPlace(const std::string& address) {
     if (it != fSlowByAddress.end() && --it->second <= 0) fSlowByAddress.erase(it);
 }
 
-bool ZantrixServer::HasWaitingConnections() const {
+size_t ZantrixServer::IdleConnections() const {
     std::lock_guard<std::mutex> lock(fMutex);
-    return !fWaiting.empty();
+    return fQuiet.size() + fClosing.size();
 }
 
 std::string ZantrixServer::BaseURL() const {

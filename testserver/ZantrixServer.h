@@ -14,9 +14,18 @@
 // keeps a bounded window of its log in memory, and never writes a password
 // to its log.
 //
+// Connections are served by readiness: one thread watches every open
+// connection that has no request under way (a new one, a kept one between
+// its requests, one being closed), and a connection takes a place among
+// those served only once its request's bytes are there. A connection that
+// sends nothing costs its socket and a few bytes, no thread and no place.
+//
 // A client may keep its connection for further requests and send them
 // before their answers (pipelined): they are served in the order they
-// came, each logged on its own.
+// came, each logged on its own. A connection the server closes is closed
+// gracefully: its sending side is shut after the last answer, and what the
+// client still sends is read and dropped for a while, so that the client
+// reads every answer rather than a reset.
 //
 // Faults are SOAP 1.2 Fault answers with HTTP status 500; a request that
 // is not a SOAP message gets 400 with the reason as plain text; a GET with
@@ -45,6 +54,24 @@
 #include "ServerStore.h"
 
 struct soap;
+struct ssl_st;
+
+// How long a kept connection waits for its next request.
+constexpr int kKeptConnectionWaitMs = 5000;
+
+// A client's connection as the server holds it between its requests: its
+// socket, its client's address, its number (from 1, in the order of
+// acceptance), its TLS session once the hand-shake is done, and the
+// requests it has carried.
+struct ClientConnection {
+    int socket = -1;
+    std::string address;
+    unsigned long long number = 0;
+    ssl_st* tls = nullptr;
+    int requests = 0;
+    // Closed unanswered once its next request begins (closeKeptConnections).
+    bool closeOnNextRequest = false;
+};
 
 struct ZantrixServerOptions {
     std::string fixture;  // folder with fixture.json and files/
@@ -56,14 +83,20 @@ struct ZantrixServerOptions {
     uint64_t maxRequestBytes = 16 * 1024 * 1024;
     int ioTimeoutSeconds = 30;  // per read or write of a connection
     // The whole request (headers and body) must arrive within this long
-    // of the moment its connection is served (or of its first byte, for
-    // a further request of a kept connection), else it is answered 408.
+    // of the moment a place takes it up (once its first bytes are there),
+    // else it is answered 408.
     int requestDeadlineMs = 10 * 1000;
-    // Connections served at the same time; further ones wait in the order
-    // they came, up to maxWaitingConnections (the system's listen queue
-    // holds any beyond), and none is refused for want of a place.
+    // Connections served at the same time: a connection is served once the
+    // bytes of its request are there; further ones wait in the order their
+    // bytes came, and none is refused for want of a place.
     int maxConnections = 32;
-    int maxWaitingConnections = 1024;
+    // Open connections held without a request under way (new ones that
+    // have sent nothing yet, kept ones between their requests, closing
+    // ones): beyond this many (or beyond the descriptors the process may
+    // open, less a reserve), the one held longest is closed to make way
+    // for the new one. A new connection is held up to requestDeadlineMs
+    // for its first bytes, a kept one kKeptConnectionWaitMs.
+    int maxIdleConnections = 10000;
     // A request that has not arrived whole this long after it began is
     // slow; one client address holds at most maxSlowConnectionsPerAddress
     // slow ones, and a further request of it that becomes slow is answered
@@ -168,25 +201,42 @@ public:
     // address holds all its slow places. Each place taken is given back.
     bool TakeSlowPlace(const std::string& address);
     void ReleaseSlowPlace(const std::string& address);
-    // Whether accepted connections wait for a place.
-    bool HasWaitingConnections() const;
+    // The open connections held without a request under way.
+    size_t IdleConnections() const;
 
     static const char* const kSessionCookie;
 
 private:
-    // An accepted connection: its socket, its client's address and its
-    // number (from 1, in the order of acceptance).
-    struct Accepted {
-        int socket = -1;
-        std::string address;
-        unsigned long long number = 0;
+    // A connection the serving thread holds: quiet (waiting for the first
+    // bytes of its next request) or closing (its sending side shut, what
+    // the client still sends read and dropped), until a time.
+    struct Held {
+        ClientConnection connection;
+        std::chrono::steady_clock::time_point until;
+        uint64_t dropped = 0;  // bytes read and dropped while closing
     };
+    using HeldMap = std::map<uint64_t, Held>;  // by ticket: the oldest first
+
+    // Watches the listening socket and the held connections.
     void Serve();
-    // Starts a worker for each waiting connection that has a place
-    // (fMutex held).
+    // Accepts what the listen queue holds (fMutex held); false when out of
+    // descriptors with no held connection to close.
+    bool AcceptConnections();
+    // A held connection's socket has news: its next request's first bytes
+    // (it goes to a worker), the client's close, or bytes to drop.
+    void OnHeldEvent(uint64_t ticket);
+    void CloseExpired();
+    // Closes the connection held longest, a closing one first; false when
+    // none is held.
+    bool CloseOldestHeld();
+    // Holds the connection, quiet or closing (fMutex held); closes it when
+    // the server stops.
+    void HoldLocked(ClientConnection connection, bool closing);
+    // Starts a worker for each ready connection that has a place (fMutex
+    // held).
     void StartWorkers();
-    // Serves the connection, then each waiting one while there are any.
-    void RunWorker(Accepted connection);
+    // Serves the connection, then each ready one while there are any.
+    void RunWorker(ClientConnection connection);
     void ReleaseMaster();
 
     ZantrixServerOptions fOptions;
@@ -196,6 +246,8 @@ private:
     struct soap* fTemplate = nullptr;  // what each connection's context is copied from
     std::mutex fTemplateMutex;
     int fPort = 0;
+    int fPoll = -1;  // the epoll set of the listening socket and the held connections
+    size_t fHeldBound = 0;  // connections held at most: maxIdleConnections, and the descriptors
     std::thread fThread;
     std::atomic<bool> fRunning{false};
     std::atomic<bool> fStopping{false};
@@ -206,8 +258,11 @@ private:
     RequestLogWindow fLog{0};
     RequestLogWindow fRaw{0};
     std::condition_variable fIdle;
-    std::set<int> fSockets;                      // of the connections being served
-    std::deque<Accepted> fWaiting;               // accepted, waiting for a place
-    unsigned long long fAccepted = 0;            // connections accepted
+    std::set<int> fSockets;                     // of the connections being served
+    std::deque<ClientConnection> fReady;        // a request's bytes there, waiting for a place
+    HeldMap fQuiet;                             // waiting for their next request
+    HeldMap fClosing;                           // answered, being closed
+    uint64_t fTickets = 0;                      // of the held connections
+    unsigned long long fAccepted = 0;           // connections accepted
     std::map<std::string, int> fSlowByAddress;  // slow requests being read, by client address
 };

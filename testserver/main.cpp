@@ -7,6 +7,7 @@
 // Serves until it receives SIGINT or SIGTERM. With --port 0 (the default)
 // it takes a free port; --port-file receives the port once it listens.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,12 @@ int main(int argc, char** argv) {
     if (options.fixture.empty()) {
         std::cerr << "zantrix-server: --fixture is required\n" << kUsage;
         return 2;
+    }
+    // An idle connection costs a descriptor: the server may hold as many as
+    // the system lets it.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -2,19 +2,26 @@
 // come one after another on a kept connection, also those sent before the
 // answer to the one before (pipelined), in order, logs each on its own and
 // closes when the client asks, when the client goes or after the last
-// request it takes. The client keeps no connection: each call and each
+// request it takes, so that the client reads every answer before the end.
+// Connections that send nothing, or wait between their requests, hold no
+// place a request needs. The client keeps no connection: each call and each
 // download has its own and the request asks to close it, every request is
 // SOAP 1.2 whatever the answer before it, so a server that ends kept
 // connections loses none of its calls; and it checks a TLS server again
 // whenever its trust changes.
 #include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "MTConnectionSettings.h"
 #include "ServerTestSupport.h"
@@ -102,6 +109,19 @@ std::vector<json> Lines(const ZantrixServer& server) {
     return out;
 }
 
+// Three calls, a download, the publishing XML of the sample project and
+// the log-off of a logged-in client: each is answered.
+void ExpectEveryCallAnswered(TQuorvane* client) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}")) << i;
+        EXPECT_TRUE(client->LastCallAnswered()) << i;
+    }
+    EXPECT_FALSE(client->DownloadImage("{MD-LEAF}", "Images").IsEmpty());
+    EXPECT_FALSE(client->BuildXML("{P-CATALOG}", 0, 0).IsEmpty());
+    client->LogOut();
+    EXPECT_TRUE(client->LastCallAnswered());
+}
+
 const std::string kLogInFields =
     std::string("<ns1:username>") + kDemoUser + "</ns1:username><ns1:password>" + kDemoPassword + "</ns1:password>";
 
@@ -150,6 +170,12 @@ TEST_F(ServerTest, AKeptAliveConnectionServesEachRequestAndLogsItOnItsOwn) {
 
 TEST_F(ServerTest, AConnectionWhoseClientGoesEndsWithoutAWordInTheLog) {
     ASSERT_TRUE(StartServer());
+    // A client that goes before its first request.
+    const int gone = ConnectLoopback(server.Port());
+    ASSERT_GE(gone, 0);
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 1; }));
+    ::close(gone);
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 0; }));
     const int fd = ConnectLoopback(server.Port());
     ASSERT_GE(fd, 0);
     const std::string answer =
@@ -242,15 +268,7 @@ TEST_F(ServerTest, AServerThatClosesKeptConnectionsLosesNoCallOfTheClient) {
     options.closeKeptConnections = true;
     ASSERT_TRUE(StartServer(options));
     ASSERT_TRUE(LogIn());
-    TQuorvane* client = Client();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}")) << i;
-        EXPECT_TRUE(client->LastCallAnswered()) << i;
-    }
-    EXPECT_FALSE(client->DownloadImage("{MD-LEAF}", "Images").IsEmpty());
-    EXPECT_FALSE(client->BuildXML("{P-CATALOG}", 0, 0).IsEmpty());
-    client->LogOut();
-    EXPECT_TRUE(client->LastCallAnswered());
+    ExpectEveryCallAnswered(Client());
     const std::vector<std::string> logged = Logged(server);
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ("LogOut+", logged.back());
@@ -311,6 +329,219 @@ TEST_F(ServerTest, AChangeOfTrustChecksTheTlsServerAgain) {
     EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
     client->LogOut();
     MTConnectionSettings::SetCAFile("");
+}
+
+// Whether the server closed the connection: its next read ends.
+bool ClosedByServer(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, 0) == 0;
+}
+
+// The descriptor limit raised to its hard bound while the test runs.
+class RaisedDescriptorLimit {
+public:
+    RaisedDescriptorLimit() {
+        getrlimit(RLIMIT_NOFILE, &fSaved);
+        rlimit raised = fSaved;
+        raised.rlim_cur = fSaved.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &raised);
+    }
+    ~RaisedDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &fSaved); }
+    // How many descriptors may be open.
+    rlim_t Limit() const {
+        rlimit now{};
+        getrlimit(RLIMIT_NOFILE, &now);
+        return now.rlim_cur;
+    }
+
+private:
+    rlimit fSaved{};
+};
+
+// Many connections that connect and send nothing (as many as 1,100, both
+// ends of each in this process) are all held by the server, and a client's
+// log-in, calls, download, publishing XML and log-off are all served
+// meanwhile.
+TEST_F(ServerTest, ConnectionsThatSendNothingHoldNoPlaceACallNeeds) {
+    RaisedDescriptorLimit limit;
+    // The idle ones are held for the whole test.
+    ZantrixServerOptions options;
+    options.requestDeadlineMs = 10 * 60 * 1000;
+    ASSERT_TRUE(StartServer(options));
+    const size_t count = std::min<size_t>(1100, limit.Limit() > 600 ? (limit.Limit() - 400) / 2 : 100);
+    std::vector<int> idle;
+    for (size_t i = 0; i < count; ++i) {
+        idle.push_back(ConnectLoopback(server.Port()));
+        ASSERT_GE(idle.back(), 0) << i;
+    }
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() >= count; })) << server.IdleConnections();
+    ASSERT_TRUE(LogIn());
+    ExpectEveryCallAnswered(Client());
+    // None of the idle ones was ended for want of a place.
+    EXPECT_GE(server.IdleConnections(), count);
+    for (int fd : idle) ::close(fd);
+    const std::vector<std::string> logged = Logged(server);
+    EXPECT_EQ(0, std::count(logged.begin(), logged.end(), "GetItemNameByID+") - 3);
+}
+
+// Beyond the bound of idle connections, the one held longest makes way
+// for a new one: a client's call is served all the same.
+TEST_F(ServerTest, BeyondTheIdleBoundTheConnectionHeldLongestMakesWay) {
+    ZantrixServerOptions options;
+    options.maxIdleConnections = 4;
+    ASSERT_TRUE(StartServer(options));
+    std::vector<int> idle;
+    for (int i = 0; i < 6; ++i) {
+        idle.push_back(ConnectLoopback(server.Port()));
+        ASSERT_GE(idle.back(), 0);
+        // Held in the order they came.
+        ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == std::min<size_t>(4, idle.size()); }));
+    }
+    EXPECT_TRUE(ClosedByServer(idle[0]));
+    EXPECT_TRUE(ClosedByServer(idle[1]));
+    const int fd = ConnectLoopback(server.Port());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(0u, Exchange(fd, SoapRequest("LogIn", kLogInFields)).rfind("HTTP/1.1 200", 0));
+    ::close(fd);
+    EXPECT_LE(server.IdleConnections(), 4u);
+    for (int other : idle) ::close(other);
+}
+
+// A kept connection waits for its next request without a place: with one
+// place, another client is served meanwhile, and the kept connection's
+// next request is served on it after.
+TEST_F(ServerTest, AKeptConnectionWaitsForItsNextRequestWithoutAPlace) {
+    ZantrixServerOptions options;
+    options.maxConnections = 1;
+    ASSERT_TRUE(StartServer(options));
+    const int kept = ConnectLoopback(server.Port());
+    ASSERT_GE(kept, 0);
+    const std::string logIn = Exchange(kept, SoapRequest("LogIn", kLogInFields, "", true));
+    ASSERT_EQ("keep-alive", Header(logIn, "Connection")) << logIn;
+    const int other = ConnectLoopback(server.Port());
+    ASSERT_GE(other, 0);
+    const std::string file = Exchange(
+        other, std::string("GET ") + kServicePath + "?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(0u, file.rfind("HTTP/1.1 200", 0)) << file.substr(0, 200);
+    ::close(other);
+    const std::string name =
+        Exchange(kept, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", CookieOf(logIn), true));
+    EXPECT_NE(std::string::npos, name.find("Page 1")) << name;
+    ::close(kept);
+    const std::vector<json> lines = Lines(server);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(lines[0].value("connection", 0ull), lines[2].value("connection", 0ull));
+    EXPECT_NE(lines[0].value("connection", 0ull), lines[1].value("connection", 0ull));
+}
+
+// A connection the server closes after its last request, with requests
+// it will not read still coming and answers it has written still on their
+// way: the client reads every answer the server logged, then the end,
+// never a reset (five rounds of 200 pipelined requests, calls and WSDL
+// downloads in turn, each with a header of 2 KB, of which a connection
+// carries 100, read through a small receive buffer).
+TEST_F(ServerTest, AConnectionClosedAfterItsLastRequestDeliversEveryAnswer) {
+    const int fd = ConnectLoopback(server.Port());
+    ASSERT_GE(fd, 0);
+    const std::string cookie = CookieOf(Exchange(fd, SoapRequest("LogIn", kLogInFields)));
+    ::close(fd);
+    ASSERT_FALSE(cookie.empty());
+    const std::string padding = "\r\nX-Padding: " + std::string(2048, 'x') + "\r\n";
+    const std::string call = SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true);
+    std::string requests;
+    for (int i = 0; i < 100; ++i)
+        requests += call.substr(0, call.find("\r\n")) + padding + call.substr(call.find("\r\n") + 2) + "GET " +
+                    kServicePath + "?wsdl HTTP/1.1" + padding + "Host: 127.0.0.1\r\n\r\n";
+    for (int round = 0; round < 5; ++round) {
+        server.ClearLog();
+        // A client that reads no faster than its small buffer lets it.
+        const int pipelined = ConnectLoopback(server.Port(), nullptr, 2048);
+        ASSERT_GE(pipelined, 0);
+        // Sent on while the answers are read; what the server will not
+        // read may fail to go.
+        std::thread sender([&] { SendAll(pipelined, requests); });
+        const std::vector<std::string> answers = ReadAnswers(pipelined, requests.size());
+        sender.join();
+        ::close(pipelined);
+        size_t logged = 0;
+        for (const json& line : Lines(server)) logged += line.value("status", 0) == 200;
+        EXPECT_EQ(100u, logged) << round;
+        EXPECT_EQ(logged, answers.size()) << round;
+        for (size_t i = 0; i < answers.size(); ++i)
+            EXPECT_NE(std::string::npos, answers[i].find(i % 2 ? "<definitions" : "Page 1")) << round << ": " << i;
+    }
+}
+
+// A TLS client on one session: sends the text and reads one answer (its
+// headers and as many bytes as its Content-Length says); "" when the
+// session ended first.
+class TlsClient {
+public:
+    bool Connect(int port, const std::string& caFile) {
+        fContext = SSL_CTX_new(TLS_client_method());
+        fSocket = ConnectLoopback(port);
+        if (!fContext || fSocket < 0 || SSL_CTX_load_verify_locations(fContext, caFile.c_str(), nullptr) != 1)
+            return false;
+        SSL_CTX_set_verify(fContext, SSL_VERIFY_PEER, nullptr);
+        fSsl = SSL_new(fContext);
+        return fSsl && SSL_set_fd(fSsl, fSocket) == 1 && SSL_set_tlsext_host_name(fSsl, "localhost") == 1 &&
+               SSL_connect(fSsl) == 1;
+    }
+    ~TlsClient() {
+        if (fSsl) SSL_free(fSsl);
+        if (fContext) SSL_CTX_free(fContext);
+        if (fSocket >= 0) ::close(fSocket);
+    }
+    std::string Exchange(const std::string& request) {
+        if (SSL_write(fSsl, request.data(), static_cast<int>(request.size())) != static_cast<int>(request.size()))
+            return "";
+        std::string answer;
+        char buf[4096];
+        for (int n; (n = SSL_read(fSsl, buf, sizeof buf)) > 0;) {
+            answer.append(buf, static_cast<size_t>(n));
+            const size_t end = answer.find("\r\n\r\n");
+            const size_t length = answer.find("Content-Length: ");
+            if (end == std::string::npos || length == std::string::npos || length > end) continue;
+            if (answer.size() >= end + 4 + std::strtoul(answer.c_str() + length + 16, nullptr, 10)) return answer;
+        }
+        return "";
+    }
+    // Whether the server ended the session with its close alert.
+    bool ClosedByServer() {
+        char byte;
+        return SSL_read(fSsl, &byte, 1) == 0 && SSL_get_error(fSsl, 0) == SSL_ERROR_ZERO_RETURN;
+    }
+
+private:
+    SSL_CTX* fContext = nullptr;
+    SSL* fSsl = nullptr;
+    int fSocket = -1;
+};
+
+// A kept TLS connection keeps its session while it waits for its next
+// request without a place: its requests are all served on it, and the
+// server ends it with its close alert when the client asks.
+TEST_F(ServerTest, AKeptTlsConnectionKeepsItsSessionBetweenItsRequests) {
+    TempDir certs;
+    TestCertificate certificate;
+    ASSERT_TRUE(StartTlsServer(certs.Path(), &certificate));
+    TlsClient tls;
+    ASSERT_TRUE(tls.Connect(server.Port(), certificate.certFile));
+    const std::string logIn = tls.Exchange(SoapRequest("LogIn", kLogInFields, "", true));
+    ASSERT_EQ("keep-alive", Header(logIn, "Connection")) << logIn;
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 1; }));
+    const std::string cookie = CookieOf(logIn);
+    const std::string name =
+        tls.Exchange(SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true));
+    EXPECT_NE(std::string::npos, name.find("Page 1")) << name;
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 1; }));
+    const std::string last = tls.Exchange(SoapRequest("GetParentID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie));
+    EXPECT_EQ("close", Header(last, "Connection")) << last;
+    EXPECT_TRUE(tls.ClosedByServer());
+    std::set<unsigned long long> connections;
+    for (const json& line : Lines(server)) connections.insert(line.value("connection", 0ull));
+    EXPECT_EQ((std::vector<std::string>{"LogIn", "GetItemNameByID+", "GetParentID+"}), Logged(server));
+    EXPECT_EQ(1u, connections.size());
 }
 
 }  // namespace

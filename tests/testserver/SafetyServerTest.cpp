@@ -193,30 +193,33 @@ TEST_F(ServerTest, ListensOnLoopbackByDefault) {
     ::close(fd);
 }
 
+const std::string& LogInRequest() {
+    static const std::string request =
+        SoapRequest("LogIn", std::string("<ns1:username>") + kDemoUser + "</ns1:username><ns1:password>" +
+                                 kDemoPassword + "</ns1:password>");
+    return request;
+}
+
 // A connection beyond the limit waits for a place, in the order it came,
 // rather than being refused.
 TEST_F(ServerTest, ConnectionsBeyondItsLimitWaitTheirTurn) {
     ZantrixServerOptions options;
     options.maxConnections = 1;
     ASSERT_TRUE(StartServer(options));
-    // One connection that sends nothing holds the only place.
-    const int idle = ConnectLoopback(server.Port());
-    ASSERT_GE(idle, 0);
+    // One connection whose request has begun holds the only place.
+    const int begun = ConnectLoopback(server.Port());
+    ASSERT_GE(begun, 0);
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 1; }));
+    ASSERT_EQ(40, ::send(begun, LogInRequest().data(), 40, MSG_NOSIGNAL));
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 0; }));
     std::atomic<int> status{-1};
     std::thread waiting([&] { status = Get(server.Port(), "/files/leaf.png"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(-1, status.load());  // still waiting, not refused
-    ::close(idle);
+    ::close(begun);
     waiting.join();
     EXPECT_EQ(200, status.load());
     for (const std::string& line : server.Log()) EXPECT_EQ(std::string::npos, line.find("refused")) << line;
-}
-
-const std::string& LogInRequest() {
-    static const std::string request =
-        SoapRequest("LogIn", std::string("<ns1:username>") + kDemoUser + "</ns1:username><ns1:password>" +
-                                 kDemoPassword + "</ns1:password>");
-    return request;
 }
 
 // A connection that waits up to a minute for its answer; -1 when none.

@@ -20,14 +20,19 @@ std::string SampleFixture();
 
 // A TCP connection to 127.0.0.1:port with 5 s send and receive time-outs,
 // from the loopback address `from` ("127.0.0.2"; the system's choice when
-// nil); its descriptor, or -1.
-int ConnectLoopback(int port, const char* from = nullptr);
+// nil), with a receive buffer of `receiveBytes` when given (a client that
+// reads slowly); its descriptor, or -1.
+int ConnectLoopback(int port, const char* from = nullptr, int receiveBytes = 0);
 
 // A raw SOAP 1.2 request (HTTP/1.1) of the operation with its fields
 // (already XML text), with the session cookie when given; it asks the
 // server to close the connection after its answer unless keepAlive.
 std::string SoapRequest(const std::string& operation, const std::string& fields, const std::string& cookie = "",
                         bool keepAlive = false);
+
+// Polls until the condition holds, for a generous while (a minute);
+// whether it held.
+bool Eventually(const std::function<bool()>& condition);
 
 extern const char* const kDemoUser;
 extern const char* const kDemoPassword;
