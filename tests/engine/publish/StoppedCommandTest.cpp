@@ -83,6 +83,9 @@ public:
         const int out = ::open(fOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(fErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(120);
+        // The run yields to the test on a busy machine, so that the test
+        // holds it soon after the moment it waits for, not runs behind it.
+        ::setpriority(PRIO_PROCESS, 0, 19);
         if (fileSizeLimit > 0) {
             ::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{};
