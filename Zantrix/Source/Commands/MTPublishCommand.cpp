@@ -17,7 +17,7 @@
 #include "LocaleSetting.h"
 #include "MTRunReport.h"
 #include "PELogWriter.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "TPublisher.h"
 
 namespace {

@@ -85,6 +85,24 @@ void NoteWriteFailure(int error);
 // to be told apart from earlier ones).
 void ForgetLastWriteFailure();
 
+// Writes all the bytes of the pieces to the file descriptor, in order (a
+// gathered write of them, again for what a short one left), through the
+// host's write function (hostfile::SetFileWriteFunction); 0 when all are
+// written, else the error number (ENOSPC for a write that took nothing).
+// The one write loop of the host's file writes.
+int WriteWhole(int fd, const std::string_view* pieces, size_t count);
+inline int WriteWhole(int fd, const void* bytes, size_t count) {
+    const std::string_view piece(static_cast<const char*>(bytes), count);
+    return WriteWhole(fd, &piece, 1);
+}
+
+// Makes the file's bytes, or the names in the folder of the path, durable
+// (fsync); 0, or the error number. Nothing while durable replacement is
+// switched off; a folder whose file system cannot sync folders counts as
+// synced.
+int SyncFile(int fd);
+int SyncFolderOf(const std::string& path);
+
 // Removes the temporary files that safe writes of processes that ended
 // before they finished left in the folder: files of the temporary name form
 // (ReadTemporaryName) whose process is surely gone. The count removed.
@@ -182,6 +200,9 @@ struct TemporaryOwner {
 };
 // The owner of this process (its temporary names carry it).
 TemporaryOwner GetOwnTemporaryOwner();
+// The temporary path of the owner's file number `number` beside `path`
+// (GetTemporaryPathBeside makes this process's, with a new number each).
+std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& owner, uint64_t number);
 // Reads a file name of the temporary form ("NAME.zxtmp-MMMMMMMM-BBBBBBBB-
 // NNNNNNNN-PID-SEQ", GetTemporaryPathBeside's); false for any other name.
 bool ReadTemporaryName(const char* name, TemporaryOwner* owner);

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -160,17 +161,9 @@ std::atomic<bool> gDurable{true};
 // before it is marked and given back before it is filled again.
 std::atomic<FileUtils::TemporaryNote*> gNotes{nil};
 
-// Makes the folder of the path durable (its entries: a file renamed into
-// it). 0, or the error number.
-int SyncFolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    // a file system that cannot sync a folder (EINVAL) keeps its entries its own way
-    return error == EINVAL || error == EROFS ? 0 : error;
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 thread_local FileUtils::HeldReplacements* tHolding = nil;
@@ -228,18 +221,21 @@ TemporaryOwner GetOwnTemporaryOwner() {
 }
 
 std::string GetTemporaryPathBeside(const std::string& path) {
-    const Place& place = GetPlace();
+    return GetTemporaryPathOf(path, GetOwnTemporaryOwner(), gSequence.fetch_add(1) + 1);
+}
+
+std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& owner, uint64_t number) {
     std::string suffix(kMarker);
     suffix.reserve(64);
-    AppendHex8(suffix, place.machine);
+    AppendHex8(suffix, owner.machine);
     suffix.push_back('-');
-    AppendHex8(suffix, place.boot);
+    AppendHex8(suffix, owner.boot);
     suffix.push_back('-');
-    AppendHex8(suffix, place.pidNamespace);
+    AppendHex8(suffix, owner.namespace_);
     suffix.push_back('-');
-    suffix += std::to_string(GetProcess());
+    suffix += std::to_string(owner.process);
     suffix.push_back('-');
-    suffix += std::to_string(gSequence.fetch_add(1) + 1);
+    suffix += std::to_string(number);
     // a name near the longest a folder takes gives up its end, not the suffix
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -330,19 +326,66 @@ FILE* ReplacingFile::GetStream() {
 
 bool ReplacingFile::Write(const void* bytes, size_t count) {
     if (fFD < 0 || !fFailure.empty()) return false;
-    const char* at = static_cast<const char*>(bytes);
-    const hostfile::FileWriteFunction write = hostfile::GetFileWriteFunction();
-    while (count > 0) {
-        const ssize_t done = write(fFD, at, count);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) {
-            Fail(done < 0 ? errno : ENOSPC);
-            return false;
-        }
-        at += done;
-        count -= static_cast<size_t>(done);
+    if (const int error = WriteWhole(fFD, bytes, count)) {
+        Fail(error);
+        return false;
     }
     return true;
+}
+
+int WriteWhole(int fd, const std::string_view* pieces, size_t count) {
+    const hostfile::FileWriteFunction write = hostfile::GetFileWriteFunction();
+    // write(2) itself takes the pieces left in one call; a write function
+    // put in (a test's) takes them one by one
+    const bool gather = write == &::write;
+    size_t first = 0, done = 0;  // the first piece not written whole, and its bytes written
+    while (first < count) {
+        if (done == pieces[first].size()) {
+            ++first;
+            done = 0;
+            continue;
+        }
+        ssize_t n;
+        if (gather && first + 1 < count) {
+            iovec parts[64];
+            int used = 0;
+            for (size_t i = first; i < count && used < 64; ++i) {
+                const size_t skip = i == first ? done : 0;
+                if (pieces[i].size() > skip)
+                    parts[used++] = iovec{const_cast<char*>(pieces[i].data() + skip), pieces[i].size() - skip};
+            }
+            n = ::writev(fd, parts, used);
+        } else {
+            n = write(fd, pieces[first].data() + done, pieces[first].size() - done);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 && errno != 0 ? errno : ENOSPC;
+        for (size_t left = static_cast<size_t>(n); left > 0 && first < count;) {
+            const size_t part = std::min(left, pieces[first].size() - done);
+            done += part;
+            left -= part;
+            if (done == pieces[first].size()) {
+                ++first;
+                done = 0;
+            }
+        }
+    }
+    return 0;
+}
+
+int SyncFile(int fd) {
+    if (!gDurable.load(std::memory_order_relaxed)) return 0;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int SyncFolderOf(const std::string& path) {
+    if (!gDurable.load(std::memory_order_relaxed)) return 0;
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // a file system that cannot sync a folder keeps its names its own way
+    return error == EINVAL || error == EROFS ? 0 : error;
 }
 
 bool ReplacingFile::Commit() {
@@ -360,7 +403,8 @@ bool ReplacingFile::Commit() {
     fFD = -1;
     HeldReplacements* const holding = tHolding;
     // a held file is made durable with the others of its group
-    if (fFailure.empty() && !holding && gDurable.load(std::memory_order_relaxed) && ::fsync(fd) != 0) Fail(errno);
+    if (fFailure.empty() && !holding)
+        if (const int error = SyncFile(fd)) Fail(error);
     if (::close(fd) != 0 && fFailure.empty()) Fail(errno);
     if (fFailure.empty() && holding) {
         holding->Hold(fTarget, fPath, fNote);
@@ -382,12 +426,10 @@ bool ReplacingFile::Commit() {
     fCommitted = true;
     // the new name made durable too; a failure here leaves the new file in
     // place, but one a crash may still take back: it is told all the same
-    if (gDurable.load(std::memory_order_relaxed)) {
-        if (const int error = SyncFolderOf(fTarget)) {
-            Fail(error);
-            tLastWriteFailure = fFailure;
-            return false;
-        }
+    if (const int error = SyncFolderOf(fTarget)) {
+        Fail(error);
+        tLastWriteFailure = fFailure;
+        return false;
     }
     return true;
 }
@@ -496,10 +538,6 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         dev_t device;
     };
     std::unordered_map<std::string, Folder> folders;
-    const auto folderOf = [](const std::string& path) {
-        const size_t slash = path.rfind('/');
-        return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-    };
     const auto fail = [this](const std::string& target, int error) {
         if (fFailure.empty()) fFailure = target + ": " + WordsOf(error);
         tLastWriteFailure = WordsOf(error);
@@ -508,7 +546,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     if (durable) {
         std::vector<dev_t> synced;
         for (const Held& held : fHeld) {
-            const std::string folder = folderOf(held.temporary);
+            const std::string folder = FolderOf(held.temporary);
             if (folders.count(folder)) continue;
             const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             struct stat info;
@@ -538,7 +576,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         GiveNoteBack(held.note);
         held.note = nil;
         if (placed) placed->push_back(held.target);
-        const std::string folder = folderOf(held.target);
+        const std::string folder = FolderOf(held.target);
         if (std::find_if(placedFolders.begin(), placedFolders.end(), [&](const auto& f) { return f.first == folder; }) ==
             placedFolders.end())
             placedFolders.emplace_back(folder, &held.target);

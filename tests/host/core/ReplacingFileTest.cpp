@@ -24,7 +24,7 @@
 #include "CaseName.h"
 #include "FileJSON.h"
 #include "ReplacingFile.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "TestSupport.h"
 
 namespace {
@@ -186,12 +186,30 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ReplacingFileFailure, ::testing::ValuesIn(kFa
 
 // ---------------------------------------------------------------- the sweep
 
-// A name of the temporary form with the owner's parts.
+// A name of the temporary form with the owner's parts, written out here as
+// docs/host.md gives it.
 std::string TemporaryName(const std::string& base, const FileUtils::TemporaryOwner& owner, const char* sequence = "1") {
     char parts[64];
     std::snprintf(parts, sizeof parts, ".zxtmp-%08x-%08x-%08x-%d-%s", owner.machine, owner.boot, owner.namespace_,
                   static_cast<int>(owner.process), sequence);
     return base + parts;
+}
+
+TEST(ReplacingFile, TemporaryNamesHaveTheirOwnersPartsInAFixedForm) {
+    FileUtils::TemporaryOwner owner;
+    owner.machine = 0x1234abcd;
+    owner.boot = 0x0000000f;
+    owner.namespace_ = 0xeffffffc;
+    owner.process = 4194304;
+    const std::string path = FileUtils::GetTemporaryPathOf("/f/a.pdf", owner, 17);
+    EXPECT_EQ(path, "/f/a.pdf.zxtmp-1234abcd-0000000f-effffffc-4194304-17");
+    EXPECT_EQ(path, "/f/" + TemporaryName("a.pdf", owner, "17"));
+    FileUtils::TemporaryOwner read;
+    ASSERT_TRUE(FileUtils::ReadTemporaryName("a.pdf.zxtmp-1234abcd-0000000f-effffffc-4194304-17", &read));
+    EXPECT_EQ(read.machine, owner.machine);
+    EXPECT_EQ(read.boot, owner.boot);
+    EXPECT_EQ(read.namespace_, owner.namespace_);
+    EXPECT_EQ(read.process, owner.process);
 }
 
 // Who a left file's name says made it, and whether the sweep removes it.
@@ -354,7 +372,7 @@ TEST(ReplacingFile, AKilledRunsTemporaryFilesGoAtTheNextSweepALiveOnesStay) {
 // A second stop signal ends the process at once: the temporary file of a
 // write under way is removed, the target stays as it was. (In a child: the
 // signal ends it.)
-TEST(StopRequests, ASecondSignalEndsTheProcessLeavingNoTemporaryFile) {
+TEST(HostStop, ASecondSignalEndsTheProcessLeavingNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.File("book.indb");
     ASSERT_TRUE(WriteFileText(target, "earlier"));
@@ -539,7 +557,7 @@ TEST(TemporaryFileNote, NotedFilesAreRemovedByTheSignalPathUntilTheNoteGoes) {
 // A second signal ends a child that holds replacements, has noted files
 // and a write under way: none of their files is left, the targets are as
 // they were.
-TEST(StopRequests, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
+TEST(HostStop, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
     TempDir dir;
     ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
     const pid_t child = ::fork();
@@ -572,7 +590,37 @@ TEST(StopRequests, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
     EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "earlier");
 }
 
-TEST(StopRequests, NameTheSignalAndItsExitStatus) {
+// Past the file size limit, with the stop handlers in place (SIGXFSZ
+// ignored), a write fails as any refused write: the process is not killed,
+// the failure names the reason, the earlier file stays. (In a child: the
+// limit and the ignored signal are the process's.)
+TEST(HostStop, AWritePastTheFileSizeLimitIsARefusedWriteNotAKill) {
+    TempDir dir;
+    const std::string target = dir.File("big.pdf");
+    ASSERT_TRUE(WriteFileText(target, "earlier"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HostStop::InstallSignalHandlers();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 50000;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        const std::string bytes(100000, 'x');
+        FileUtils::ReplacingFile file(target);
+        file.Write(bytes.data(), bytes.size());
+        if (file.Commit()) ::_exit(11);
+        ::_exit(file.GetFailure() == std::strerror(EFBIG) && file.GetFailure() == "File too large" ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileText(target), "earlier");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.pdf"});
+}
+
+TEST(HostStop, NameTheSignalAndItsExitStatus) {
     EXPECT_STREQ(HostStop::GetSignalName(SIGINT), "SIGINT");
     EXPECT_STREQ(HostStop::GetSignalName(SIGTERM), "SIGTERM");
     EXPECT_STREQ(HostStop::GetSignalName(SIGHUP), "SIGHUP");
