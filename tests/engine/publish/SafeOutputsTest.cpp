@@ -176,7 +176,7 @@ ssize_t RefuseOneFile(int fd, const void* bytes, size_t count) {
     if (n > 0) {
         path[n] = '\0';
         const std::string name = std::filesystem::path(path).filename().string();
-        if (name == sRefused || name.rfind(sRefused + ".tmp-", 0) == 0) {
+        if (name == sRefused || name.rfind(sRefused + ".zxtmp-", 0) == 0) {
             errno = ENOSPC;
             return -1;
         }
