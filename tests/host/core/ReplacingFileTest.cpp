@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,19 @@ pid_t EndedProcess() {
     int status = 0;
     ::waitpid(child, &status, 0);
     return child;
+}
+
+// Runs the body in a child process, which the body ends (_exit) or a signal
+// ends; the child's exit status, or 1000 and the signal that ended it.
+int StatusOfChild(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(100);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
 TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
@@ -376,21 +390,15 @@ TEST(HostStop, ASecondSignalEndsTheProcessLeavingNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.File("book.indb");
     ASSERT_TRUE(WriteFileText(target, "earlier"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = StatusOfChild([&] {
         HostStop::InstallSignalHandlers();
         ::raise(SIGTERM);
         if (HostStop::GetSignal() != SIGTERM) ::_exit(1);
         FileUtils::ReplacingFile file(target);
         if (!file.Write("half", 4)) ::_exit(2);
         ::raise(SIGINT);
-        ::_exit(3);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    });
+    EXPECT_EQ(status, 128 + SIGINT);
     EXPECT_EQ(ReadFileText(target), "earlier");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"book.indb"});
 }
@@ -560,9 +568,7 @@ TEST(TemporaryFileNote, NotedFilesAreRemovedByTheSignalPathUntilTheNoteGoes) {
 TEST(HostStop, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
     TempDir dir;
     ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = StatusOfChild([&] {
         HostStop::InstallSignalHandlers();
         FileUtils::HeldReplacements group;
         FileUtils::HoldingReplacements holding(group);
@@ -580,12 +586,8 @@ TEST(HostStop, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
         if (!file.Write("half", 4)) ::_exit(3);
         ::raise(SIGTERM);
         ::raise(SIGINT);
-        ::_exit(4);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    });
+    EXPECT_EQ(status, 128 + SIGINT);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "earlier");
 }
@@ -598,9 +600,7 @@ TEST(HostStop, AWritePastTheFileSizeLimitIsARefusedWriteNotAKill) {
     TempDir dir;
     const std::string target = dir.File("big.pdf");
     ASSERT_TRUE(WriteFileText(target, "earlier"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = StatusOfChild([&] {
         HostStop::InstallSignalHandlers();
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
@@ -611,11 +611,8 @@ TEST(HostStop, AWritePastTheFileSizeLimitIsARefusedWriteNotAKill) {
         file.Write(bytes.data(), bytes.size());
         if (file.Commit()) ::_exit(11);
         ::_exit(file.GetFailure() == std::strerror(EFBIG) && file.GetFailure() == "File too large" ? 0 : 12);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    });
+    EXPECT_EQ(status, 0) << "1000 and more: ended by the signal";
     EXPECT_EQ(ReadFileText(target), "earlier");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.pdf"});
 }
