@@ -363,7 +363,6 @@ ChildRun RunBaselineInChild(const fs::path& project, const std::vector<fs::path>
     return r;
 }
 
-
 // Each repetition's figures: the run and the baseline, each less the
 // quickest empty process of its side (the command on a project without a
 // document; a child that exits at once), on the wall clock and in processor

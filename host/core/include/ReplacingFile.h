@@ -193,10 +193,10 @@ private:
 
 // The owner a temporary name carries: the process and where it ran.
 struct TemporaryOwner {
-    uint32 machine = 0;    // the machine ID, shortened
-    uint32 boot = 0;       // the boot ID, shortened
-    uint32 namespace_ = 0; // the PID namespace (its inode)
-    int32 process = 0;     // the process ID in that namespace
+    uint32 machine = 0;     // the machine ID, shortened
+    uint32 boot = 0;        // the boot ID, shortened
+    uint32 namespace_ = 0;  // the PID namespace (its inode)
+    int32 process = 0;      // the process ID in that namespace
 };
 // The owner of this process (its temporary names carry it).
 TemporaryOwner GetOwnTemporaryOwner();

@@ -194,8 +194,7 @@ TemporaryNote* TakeNote(const char* path) {
         note = new TemporaryNote;
         note->state.store(1);
         note->next = gNotes.load();
-        while (!gNotes.compare_exchange_weak(note->next, note)) {
-        }
+        while (!gNotes.compare_exchange_weak(note->next, note)) {}
     }
     std::memcpy(note->path, path, size + 1);
     note->state.store(2);
@@ -577,14 +576,15 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         held.note = nil;
         if (placed) placed->push_back(held.target);
         const std::string folder = FolderOf(held.target);
-        if (std::find_if(placedFolders.begin(), placedFolders.end(), [&](const auto& f) { return f.first == folder; }) ==
-            placedFolders.end())
+        if (std::find_if(placedFolders.begin(), placedFolders.end(),
+                         [&](const auto& f) { return f.first == folder; }) == placedFolders.end())
             placedFolders.emplace_back(folder, &held.target);
     }
     if (durable) {
         for (const auto& [folder, target] : placedFolders) {
             auto at = folders.find(folder);
-            const int fd = at != folders.end() ? at->second.fd : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd =
+                at != folders.end() ? at->second.fd : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             int error = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
             if (fd >= 0 && at == folders.end()) ::close(fd);
             if (error != 0 && error != EINVAL && error != EROFS) fail(*target, error);

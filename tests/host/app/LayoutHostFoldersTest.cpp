@@ -26,8 +26,8 @@ Outcome RunOnRoot(const std::string& root, const std::string& command, const Tem
     const char* bin = std::getenv("ZX_BIN_DIR");
     const std::string folder = bin ? bin : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     const std::string errFile = scratch.File("stderr.txt");
-    const std::string line = Quote(folder + "/layout-host") +
-                             " --no-plugin --cache-root " + Quote(root) + " " + command + " 2>" + Quote(errFile);
+    const std::string line = Quote(folder + "/layout-host") + " --no-plugin --cache-root " + Quote(root) + " " +
+                             command + " 2>" + Quote(errFile);
     Outcome o;
     FILE* p = ::popen(line.c_str(), "r");
     if (!p) return o;

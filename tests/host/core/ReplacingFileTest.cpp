@@ -244,7 +244,9 @@ const LeftFileCase kLeftFiles[] = {
     {"AnEndedProcesssOfThisMachineAndBoot",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended)); }, true},
     {"ABooksOfAnEndedProcess",
-     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("book.indb", With(own, ended), "93"); },
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         return TemporaryName("book.indb", With(own, ended), "93");
+     },
      true},
     {"AnEarlierBoots",
      [](const FileUtils::TemporaryOwner& own, pid_t) {
@@ -262,7 +264,8 @@ const LeftFileCase kLeftFiles[] = {
      false},
     {"ThisProcesss", [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", own); }, false},
     {"ARunningProcesss",
-     [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", With(own, ::getppid())); }, false},
+     [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", With(own, ::getppid())); },
+     false},
     {"AnotherMachines",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
          FileUtils::TemporaryOwner other = With(own, ended);
@@ -286,11 +289,12 @@ const LeftFileCase kLeftFiles[] = {
      },
      false},
     // files of users that look like temporary files
-    {"AUsersOfTheEarlierForm", [](const FileUtils::TemporaryOwner&, pid_t ended) { return "x.tmp-" + std::to_string(ended); },
+    {"AUsersOfTheEarlierForm",
+     [](const FileUtils::TemporaryOwner&, pid_t ended) { return "x.tmp-" + std::to_string(ended); }, false},
+    {"AUsersWithAProcessNumber",
+     [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("notes.txt.tmp-999999"); }, false},
+    {"AUsersWithASmallNumber", [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("report.tmp-12"); },
      false},
-    {"AUsersWithAProcessNumber", [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("notes.txt.tmp-999999"); },
-     false},
-    {"AUsersWithASmallNumber", [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("report.tmp-12"); }, false},
     {"OneWithAPartInCapitals",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
          FileUtils::TemporaryOwner other = With(own, ended);
@@ -302,7 +306,9 @@ const LeftFileCase kLeftFiles[] = {
      [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended), "01"); },
      false},
     {"OneWithSomethingAfter",
-     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended)) + ".pdf"; },
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         return TemporaryName("a.indd", With(own, ended)) + ".pdf";
+     },
      false},
     {"OneWithoutItsNumber",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
@@ -310,8 +316,8 @@ const LeftFileCase kLeftFiles[] = {
          return name.substr(0, name.rfind('-'));
      },
      false},
-    {"OneWithoutAName", [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("", With(own, ended)); },
-     false},
+    {"OneWithoutAName",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("", With(own, ended)); }, false},
 };
 
 class LeftTemporaryFile : public ::testing::TestWithParam<LeftFileCase> {};
@@ -319,7 +325,8 @@ class LeftTemporaryFile : public ::testing::TestWithParam<LeftFileCase> {};
 TEST_P(LeftTemporaryFile, IsRemovedOnlyWhenItsProcessIsSurelyGone) {
     const LeftFileCase& c = GetParam();
     const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
-    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) GTEST_SKIP() << "this machine does not say where it runs";
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0)
+        GTEST_SKIP() << "this machine does not say where it runs";
     TempDir dir;
     const std::string name = c.fileName(own, EndedProcess());
     ASSERT_TRUE(WriteFileText(dir.File(name), "x")) << name;
@@ -349,7 +356,8 @@ TEST(ReplacingFile, TheSweepLeavesFolders) {
 // sweep, which removes them.
 TEST(ReplacingFile, AKilledRunsTemporaryFilesGoAtTheNextSweepALiveOnesStay) {
     const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
-    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) GTEST_SKIP() << "this machine does not say where it runs";
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0)
+        GTEST_SKIP() << "this machine does not say where it runs";
     TempDir dir;
     ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
     int ready[2];
@@ -415,8 +423,8 @@ TEST(HeldReplacements, HoldCommitsUntilPlacedAllInTheOrderOfTheirFirstCommit) {
     FileUtils::HeldReplacements group;
     {
         FileUtils::HoldingReplacements holding(group);
-        for (const auto& [target, text] : std::vector<std::pair<std::string, std::string>>{
-                 {b, "first b"}, {a, "new a"}, {b, "second b"}}) {
+        for (const auto& [target, text] :
+             std::vector<std::pair<std::string, std::string>>{{b, "first b"}, {a, "new a"}, {b, "second b"}}) {
             FileUtils::ReplacingFile file(target);
             ASSERT_TRUE(file.Write(text.data(), text.size()));
             ASSERT_TRUE(file.Commit()) << file.GetFailure();
@@ -431,7 +439,8 @@ TEST(HeldReplacements, HoldCommitsUntilPlacedAllInTheOrderOfTheirFirstCommit) {
     EXPECT_FALSE(std::filesystem::exists(b));
     // the held files are of the temporary form: a kill leaves them to the next sweep
     size_t temporaries = 0;
-    for (const std::string& name : Names(dir.Path())) temporaries += FileUtils::ReadTemporaryName(name.c_str(), nullptr);
+    for (const std::string& name : Names(dir.Path()))
+        temporaries += FileUtils::ReadTemporaryName(name.c_str(), nullptr);
     EXPECT_EQ(temporaries, 2u);
 
     std::vector<std::string> placed;
@@ -553,9 +562,7 @@ TEST(TemporaryFileNote, NotedFilesAreRemovedByTheSignalPathUntilTheNoteGoes) {
         notes.emplace_back(path);
     }
     ASSERT_TRUE(WriteFileText(dir.File("kept.xml"), "x"));
-    {
-        FileUtils::TemporaryFileNote forgotten(dir.File("kept.xml"));
-    }
+    { FileUtils::TemporaryFileNote forgotten(dir.File("kept.xml")); }
     FileUtils::TemporaryFileNote moved = std::move(notes.back());
     notes.pop_back();
     FileUtils::RemoveTemporaryFilesUnderWay();
