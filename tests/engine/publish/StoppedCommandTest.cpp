@@ -532,7 +532,8 @@ struct AtOnceCase {
 
 const AtOnceCase kAtOnce[] = {
     {"Export", SIGTERM, false, "layout-host export: stopped by SIGTERM; nothing printed\n"},
-    {"Session", SIGINT, true, "layout-host session: stopped by SIGINT after step 0; the transcript holds the steps run\n"},
+    {"Session", SIGINT, true,
+     "layout-host session: stopped by SIGINT after step 0; the transcript holds the steps run\n"},
 };
 
 class StoppedAtOnce : public EndedRun, public ::testing::WithParamInterface<AtOnceCase> {};
@@ -542,7 +543,8 @@ TEST_P(StoppedAtOnce, EndsWithItsStoppedMessage) {
     std::vector<std::string> args;
     if (c.session) {
         ASSERT_TRUE(WriteFileText(fProject.File("steps.session"), "new-document\nclose\n"));
-        args = {"--no-plugin", "session", "--transcript", fProject.File("transcript.jsonl"), fProject.File("steps.session")};
+        args = {"--no-plugin", "session", "--transcript", fProject.File("transcript.jsonl"),
+                fProject.File("steps.session")};
     } else {
         ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words", 1)));
         const Outcome made = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
