@@ -11,6 +11,7 @@
 // by their names (RemoveLeftTemporaryFiles).
 #pragma once
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,7 @@ bool IsDurableReplacement();
 // every ReplacingFile::Commit on that thread writes and closes its temporary file but does not
 // rename it: the group keeps it, by target (a later commit to the same target takes the place
 // of the earlier one, whose file is removed). Reading the target meanwhile finds the earlier file.
+// A group may be installed on several threads at once: its calls take turns.
 class HeldReplacements {
 public:
     HeldReplacements();
@@ -154,6 +156,8 @@ private:
     void Hold(const std::string& target, const char* temporary, TemporaryNote* note);
     void Remove(Held& held);
 
+    // a group may be installed on several threads at once
+    mutable std::mutex fLock;
     std::vector<Held> fHeld;
     std::string fFailure;
 };

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 namespace FileUtils {
@@ -494,6 +495,7 @@ HeldReplacements::HeldReplacements() = default;
 HeldReplacements::~HeldReplacements() { Discard(); }
 
 void HeldReplacements::Hold(const std::string& target, const char* temporary, TemporaryNote* note) {
+    std::lock_guard<std::mutex> guard(fLock);
     for (Held& held : fHeld) {
         if (held.target != target) continue;
         Remove(held);
@@ -512,14 +514,19 @@ void HeldReplacements::Remove(Held& held) {
 }
 
 bool HeldReplacements::IsHeld(const std::string& target) const {
+    std::lock_guard<std::mutex> guard(fLock);
     for (const Held& held : fHeld)
         if (held.target == target) return true;
     return false;
 }
 
-size_t HeldReplacements::CountHeld() const { return fHeld.size(); }
+size_t HeldReplacements::CountHeld() const {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fHeld.size();
+}
 
 std::vector<std::string> HeldReplacements::GetTargets() const {
+    std::lock_guard<std::mutex> guard(fLock);
     std::vector<std::string> targets;
     targets.reserve(fHeld.size());
     for (const Held& held : fHeld) targets.push_back(held.target);
@@ -527,6 +534,7 @@ std::vector<std::string> HeldReplacements::GetTargets() const {
 }
 
 bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
+    std::lock_guard<std::mutex> guard(fLock);
     fFailure.clear();
     if (placed) placed->clear();
     const bool durable = gDurable.load(std::memory_order_relaxed);
@@ -598,6 +606,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
 }
 
 void HeldReplacements::Discard(const std::string& target) {
+    std::lock_guard<std::mutex> guard(fLock);
     for (auto at = fHeld.begin(); at != fHeld.end(); ++at) {
         if (at->target != target) continue;
         Remove(*at);
@@ -607,6 +616,7 @@ void HeldReplacements::Discard(const std::string& target) {
 }
 
 void HeldReplacements::Discard() {
+    std::lock_guard<std::mutex> guard(fLock);
     for (Held& held : fHeld) Remove(held);
     fHeld.clear();
 }

@@ -482,6 +482,27 @@ TEST(HeldReplacements, TheInnermostScopeOfTheThreadHolds) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("o1")));
 }
 
+// One group installed on several threads holds the commits of each.
+TEST(HeldReplacements, OneGroupHoldsTheCommitsOfSeveralThreads) {
+    TempDir dir;
+    FileUtils::HeldReplacements group;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            FileUtils::HoldingReplacements holding(group);
+            for (int i = 0; i < 25; ++i) {
+                FileUtils::ReplacingFile file(dir.File(std::to_string(t) + "-" + std::to_string(i)));
+                file.Write("x", 1);
+                file.Commit();
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(group.CountHeld(), 100u);
+    ASSERT_TRUE(group.PlaceAll()) << group.GetFailure();
+    EXPECT_EQ(Names(dir.Path()).size(), 100u);
+    for (const std::string& name : Names(dir.Path())) EXPECT_EQ(ReadFileText(dir.File(name)), "x") << name;
+}
+
 // Discard removes the held files and leaves the targets; so does the
 // group's end.
 TEST(HeldReplacements, DiscardAndTheGroupsEndLeaveTheTargetsAsTheyWere) {
