@@ -1,14 +1,16 @@
 // Files that are replaced only when whole. The bytes go to a temporary file
 // beside the target, under a name of this process
-// (FileUtils::GetTemporaryPathBeside), which is renamed over the target once
-// it is written and closed: a reader of the target finds the earlier file or
-// the new one, never a part of either. A write that fails leaves the earlier
-// file as it was, removes the temporary file and says why.
+// (FileUtils::GetTemporaryPathBeside), which is synced, renamed over the
+// target once it is written and closed, and its folder synced: a reader of
+// the target finds the earlier file or the new one, never a part of either,
+// and the new one outlives a crash once Commit says so. A write that fails
+// leaves the earlier file as it was, removes the temporary file and says why.
+// Commits can be held back and placed together (HeldReplacements).
 //
-// The temporary files of writes under way are known to the process, so that
-// a signal that ends it at once can remove them (RemoveTemporaryFilesUnderWay);
-// those of a process killed outright are found by the next run in their folder
-// by their names (RemoveLeftTemporaryFiles).
+// The temporary files of the process are known to it, so that a signal that
+// ends it at once can remove them (RemoveTemporaryFilesUnderWay); those of a
+// process killed outright are found by the next run in their folder by their
+// names (RemoveLeftTemporaryFiles).
 #pragma once
 #include <cstdio>
 #include <mutex>
