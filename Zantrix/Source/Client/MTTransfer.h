@@ -11,9 +11,10 @@
 // fetched anew.
 //
 // A download is complete or leaves nothing: the bytes go to a temporary
-// file beside the target, which takes the target's name only after a 2xx
-// answer with a non-empty body has arrived whole (or, made ahead in a
-// folder new for it, to the target itself). Any failure removes the
+// file beside the target (FileUtils::ReplacingFile), which is synced and
+// takes the target's name only after a 2xx answer with a non-empty body
+// has arrived whole (or, made ahead in a folder new for it, to the target
+// itself, synced then). Any failure removes the
 // temporary file and the earlier file under the target name as well. Only
 // http and https URLs are fetched; TLS verifies the server's certificate and
 // host name; redirects are not followed; no cookies or credentials are sent.
