@@ -476,6 +476,7 @@ TEST_F(EndedRun, AStopSignalAfterTheExportBeganToPrintLeavesItsJSONAndStatus) {
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0) ::_exit(120);
         ::close(out[0]);
+        ::alarm(90);  // bounded: the alarm, kept across exec, ends a run that hangs
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);

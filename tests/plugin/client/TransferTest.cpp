@@ -195,6 +195,7 @@ TEST_P(SecondSignalDownloadTest, LeavesNoFileOfTheDownload) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        alarm(60);  // bounded: a download the signals never reach ends so
         HostStop::InstallSignalHandlers();
         MTDownloadFile ahead;
         if (atTarget && !ahead.OpenInNewFolder(IDFile(target))) _exit(2);
