@@ -1,13 +1,10 @@
 #include "IDFile.h"
 
 #include "FilePieces.h"
-#include "FileJSON.h"
 #include "ReplacingFile.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace fs = std::filesystem;
 
