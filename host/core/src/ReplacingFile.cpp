@@ -22,11 +22,13 @@
 
 namespace FileUtils {
 struct TemporaryNote {
-    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 a file's
-    TemporaryNote* next = nil;  // set before it is listed, never changed
+    std::atomic<int> state{0};      // 0 free, 1 being filled, 2 a file's
+    std::atomic<unsigned> uses{0};  // how often it was taken: a reader sees a path taken again meanwhile
+    TemporaryNote* next = nil;      // set before it is listed, never changed
     char path[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the notes");
+static_assert(std::atomic<unsigned>::is_always_lock_free, "a signal handler reads the notes");
 static_assert(std::atomic<TemporaryNote*>::is_always_lock_free, "a signal handler walks the notes");
 }  // namespace FileUtils
 
@@ -197,6 +199,7 @@ TemporaryNote* TakeNote(const char* path) {
         note->next = gNotes.load();
         while (!gNotes.compare_exchange_weak(note->next, note)) {}
     }
+    note->uses.fetch_add(1);
     std::memcpy(note->path, path, size + 1);
     note->state.store(2);
     return note;
@@ -484,8 +487,18 @@ int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
 }
 
 void RemoveTemporaryFilesUnderWay() {
-    for (TemporaryNote* n = gNotes.load(); n; n = n->next)
-        if (n->state.load() == 2) ::unlink(n->path);
+    // Each path is copied and removed only when its place was a file's, the
+    // same taking, before and after the copy: another thread that gives a
+    // place back and takes it again meanwhile leaves no path of two halves.
+    char path[PATH_MAX];
+    for (TemporaryNote* n = gNotes.load(); n; n = n->next) {
+        const unsigned uses = n->uses.load();
+        if (n->state.load() != 2) continue;
+        size_t i = 0;
+        for (; i + 1 < sizeof path && n->path[i] != '\0'; ++i) path[i] = n->path[i];
+        path[i] = '\0';
+        if (n->state.load() == 2 && n->uses.load() == uses) ::unlink(path);
+    }
 }
 
 // ---------------------------------------------------------------- held replacements
