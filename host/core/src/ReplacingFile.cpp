@@ -278,14 +278,20 @@ void ReplacingFile::Open(const std::string& target) {
         fFailure = "no file named";
         return;
     }
-    const std::string path = GetTemporaryPathBeside(target);
-    if (path.size() < sizeof fShort) {
-        std::memcpy(fShort, path.c_str(), path.size() + 1);
-    } else {
-        fLong = path;
-        fPath = fLong.c_str();
+    // a name taken (a file an ended process of the same ID left) gives way
+    // to the next one
+    for (int tries = 0; tries < 16; ++tries) {
+        const std::string path = GetTemporaryPathBeside(target);
+        if (path.size() < sizeof fShort) {
+            std::memcpy(fShort, path.c_str(), path.size() + 1);
+            fPath = fShort;
+        } else {
+            fLong = path;
+            fPath = fLong.c_str();
+        }
+        fFD = ::open(fPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fFD >= 0 || errno != EEXIST) break;
     }
-    fFD = ::open(fPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fFD < 0) {
         Fail(errno);
         return;

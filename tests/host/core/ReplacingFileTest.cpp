@@ -90,6 +90,30 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.pdf"});
 }
 
+// A temporary name already taken (left by an ended process whose ID this
+// one has now) is passed over: the write takes the next name.
+TEST(ReplacingFile, PassesOverATemporaryNameAlreadyTaken) {
+    TempDir dir;
+    const std::string target = dir.File("out.pdf");
+    // the names this process makes next, taken by files of its form
+    const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
+    const std::string next = FileUtils::GetTemporaryPathBeside(target);
+    ASSERT_TRUE(FileUtils::ReadTemporaryName(next.c_str(), nullptr));
+    const uint64_t number = std::stoull(next.substr(next.rfind('-') + 1));
+    for (uint64_t n = number + 1; n <= number + 3; ++n)
+        ASSERT_TRUE(WriteFileText(FileUtils::GetTemporaryPathOf(target, own, n), "left"));
+    {
+        FileUtils::ReplacingFile file(target);
+        ASSERT_TRUE(file.IsOpen()) << file.GetFailure();
+        ASSERT_TRUE(file.Write("new", 3));
+        ASSERT_TRUE(file.Commit()) << file.GetFailure();
+    }
+    EXPECT_EQ(ReadFileText(target), "new");
+    EXPECT_EQ(Names(dir.Path()).size(), 4u);
+    for (uint64_t n = number + 1; n <= number + 3; ++n)
+        EXPECT_EQ(ReadFileText(FileUtils::GetTemporaryPathOf(target, own, n)), "left");
+}
+
 // How a write fails: each case makes the file system refuse the write in
 // its own way, with the system's words for it.
 struct FailureCase {
