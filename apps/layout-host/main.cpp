@@ -170,10 +170,14 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
     // A stop asked while the command ran ends the run with the stop's
     // status, unless the command's output was whole by then (an export that
     // printed its JSON); one that comes after the command (while the host
-    // quits) leaves the command's status.
+    // quits) leaves the command's status. A command that does not look for
+    // stops (its status is not the stop's) is said to be stopped here.
     bool stopSeen = false;
-    const auto ran = [&stopSeen](int rc) {
+    const auto ran = [&stopSeen, &commandName](int rc) {
         stopSeen = HostStop::IsAsked() && !HostStop::IsOutputWhole();
+        const int signal = HostStop::GetSignal();
+        if (stopSeen && rc != HostStop::GetExitStatus(signal))
+            std::cerr << "layout-host " << commandName << ": stopped by " << HostStop::GetSignalName(signal) << "\n";
         return rc;
     };
     // The session workspace that could not be saved as the host quit is an

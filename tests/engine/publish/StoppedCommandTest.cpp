@@ -522,19 +522,21 @@ bool HoldsOrTakesStops(pid_t pid, int signal) {
 
 // A stop signal sent as soon as the program runs (before it has read its
 // command line or loaded anything) stops the command as one later does:
-// with its "stopped" message and 128 and the signal's number, not by the
-// signal itself.
+// with a "stopped" message (the command's own, or main's for a command
+// that does not look for stops) and 128 and the signal's number, not by
+// the signal itself.
 struct AtOnceCase {
     const char* name;
     int signal;
-    bool session;  // else an export
+    enum { kExport, kSession, kInfo } command;  // info does not look for stops: main says it
     const char* err;
 };
 
 const AtOnceCase kAtOnce[] = {
-    {"Export", SIGTERM, false, "layout-host export: stopped by SIGTERM; nothing printed\n"},
-    {"Session", SIGINT, true,
+    {"Export", SIGTERM, AtOnceCase::kExport, "layout-host export: stopped by SIGTERM; nothing printed\n"},
+    {"Session", SIGINT, AtOnceCase::kSession,
      "layout-host session: stopped by SIGINT after step 0; the transcript holds the steps run\n"},
+    {"Info", SIGHUP, AtOnceCase::kInfo, "layout-host info: stopped by SIGHUP\n"},
 };
 
 class StoppedAtOnce : public EndedRun, public ::testing::WithParamInterface<AtOnceCase> {};
@@ -542,10 +544,12 @@ class StoppedAtOnce : public EndedRun, public ::testing::WithParamInterface<AtOn
 TEST_P(StoppedAtOnce, EndsWithItsStoppedMessage) {
     const AtOnceCase& c = GetParam();
     std::vector<std::string> args;
-    if (c.session) {
+    if (c.command == AtOnceCase::kSession) {
         ASSERT_TRUE(WriteFileText(fProject.File("steps.session"), "new-document\nclose\n"));
         args = {"--no-plugin", "session", "--transcript", fProject.File("transcript.jsonl"),
                 fProject.File("steps.session")};
+    } else if (c.command == AtOnceCase::kInfo) {
+        args = {"--no-plugin", "info"};
     } else {
         ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words", 1)));
         const Outcome made = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
@@ -559,7 +563,7 @@ TEST_P(StoppedAtOnce, EndsWithItsStoppedMessage) {
     ASSERT_FALSE(run.HasEnded()) << "the run ended before it was stopped";
     ::kill(run.Pid(), c.signal);
     EXPECT_EQ(run.Wait(), 128 + c.signal) << run.Err();
-    EXPECT_EQ(run.Out(), "");
+    if (c.command != AtOnceCase::kInfo) EXPECT_EQ(run.Out(), "");
     EXPECT_EQ(run.Err(), c.err);
 }
 
