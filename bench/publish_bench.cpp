@@ -9,6 +9,9 @@
 // - one document with 100 to 4,000 swatches and paragraph styles;
 // - one document with many colours (a 49 MB project with ZX_BENCH_LARGE=1,
 //   which also adds 20,000 documents).
+// - documents like a user's, 500, published with durable replacement (each
+//   output synced before and after its rename) and with the syncs switched
+//   off, in interleaved runs: the durability cost as the ratio of the two.
 // Each run reports its cost per unit, its peak memory over the project
 // file (and over the documents it wrote), and its time over the time of
 // parsing the project with pugixml and copying the run's outputs. At the
@@ -49,6 +52,7 @@
 #include "BenchXML.h"
 #include "DocumentModel.h"
 #include "Output.h"
+#include "ReplacingFile.h"
 #include "TPublisher.h"
 #include "TestSupport.h"
 
@@ -67,6 +71,15 @@ bool Large() {
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // ---------------------------------------------------------------- projects
 
@@ -244,6 +257,39 @@ fs::path UserProjectFolder(const std::string& name, int documents, const BookOpt
     return folder;
 }
 
+// ---------------------------------------------------------------- durability
+
+// The run's time with durable replacement and with the syncs switched off,
+// by count of documents.
+std::map<int, std::vector<double>> gDurableSeconds, gUnsyncedSeconds;
+
+// Publishes documents like a user's with and without the syncs, the two
+// taking turns to go first; the same files are written either way.
+void BM_Durability(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = UserProjectFolder("durability", n, BookOptions{});
+    const fs::path project = folder / "project.xml";
+    const std::vector<std::string> inputs = {"project.xml", kUserImage};
+    std::vector<double>& durable = gDurableSeconds[n];
+    std::vector<double>& unsynced = gUnsyncedSeconds[n];
+    for (auto _ : state) {
+        for (int i = 0; i < 6; ++i) {
+            const bool synced = i % 2 == 0;
+            for (const fs::path& f : Outputs(folder, inputs)) fs::remove(f);
+            FileUtils::SetDurableReplacement(synced);
+            const RunResult r = PublishInChild(project);
+            FileUtils::SetDurableReplacement(true);
+            if (!r.ok) {
+                state.SkipWithError("the run failed");
+                return;
+            }
+            (synced ? durable : unsynced).push_back(r.seconds);
+        }
+        state.SetIterationTime(durable.back());
+    }
+    for (const fs::path& f : Outputs(folder, inputs)) fs::remove(f);
+}
+
 // ---------------------------------------------------------------- the publish command
 
 fs::path LayoutHost() {
@@ -316,15 +362,6 @@ ChildRun RunBaselineInChild(const fs::path& project, const std::vector<fs::path>
     if (!idle) fs::remove_all(copies);
     return r;
 }
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // Each repetition's figures: the run and the baseline, each less the
 // quickest empty process of its side (the command on a project without a
@@ -589,6 +626,7 @@ void Register() {
                           : std::vector<int64_t>{100000});
     RegisterSizes("BM_ExportPDF", BM_ExportPDF, {100, 1000, 10000});
     RegisterSizes("BM_CairoPages", BM_CairoPages, {100, 1000, 10000});
+    RegisterSizes("BM_Durability", BM_Durability, {500});
     RegisterSizes("BM_CommandDocuments", BM_CommandDocuments, {1000, 10000});
     RegisterSizes("BM_CommandBookDocuments", BM_CommandBookDocuments, {1000, 10000});
     RegisterSizes("BM_CommandUserDocuments", BM_CommandUserDocuments, {1000, 10000});
@@ -670,6 +708,14 @@ void PrintRatios() {
         if (gCairoPerPage.count(pages) && gCairoPerPage[pages] > 0)
             std::printf("PDF export per page over cairo alone at %d pages: %.2f\n", pages,
                         seconds / gCairoPerPage[pages]);
+    for (const auto& [n, durable] : gDurableSeconds) {
+        const std::vector<double>& unsynced = gUnsyncedSeconds[n];
+        if (Median(unsynced) <= 0) continue;
+        std::printf(
+            "durable replacement, %d documents like a user's: run with the syncs over without: %.2f (%.2f least over "
+            "least) (goal at most 1.10; %zu runs each)\n",
+            n, Median(durable) / Median(unsynced), Min(durable) / Min(unsynced), durable.size());
+    }
     for (const auto& [name, tallies] : gTallies)
         for (const auto& [n, t] : tallies) {
             if (t.runs == 0) continue;

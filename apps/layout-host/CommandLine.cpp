@@ -1,10 +1,14 @@
 #include "CommandLine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -64,6 +68,22 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     else if (line.words.front() == "help")
         line.words = {line.words[1], "--help"};
     return line;
+}
+
+std::string DescribeUnusableCacheRoot(const std::string& root) {
+    if (root.empty()) return std::string();
+    struct stat info;
+    if (::stat(root.c_str(), &info) != 0) {
+        if (errno != ENOENT) return std::strerror(errno);
+        std::error_code ec;
+        std::filesystem::create_directories(root, ec);
+        if (ec) return ec.message();
+        if (::stat(root.c_str(), &info) != 0) return std::strerror(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) return "not a folder";
+    // the host writes its folders and files in it
+    if (::access(root.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::string();
 }
 
 std::string TunablesWithLargePageHeap(const std::string& current) {

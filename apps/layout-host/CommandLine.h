@@ -26,6 +26,11 @@ struct LayoutHostCommandLine {
 // command is the command's own; --help and --version end the options.
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
 
+// Why the folder that --cache-root names cannot be the cache root, in words
+// ("not a folder", "Permission denied"); "" when it can, or when no root is
+// given. A missing folder is made (with its parents), as the host makes it.
+std::string DescribeUnusableCacheRoot(const std::string& root);
+
 // The C library's tunables (the value of GLIBC_TUNABLES, "" when unset)
 // with the heap asked to be backed by large pages; "" when they ask for
 // that, or say otherwise of it, already.

@@ -3,6 +3,7 @@
 // the program's library (the host, its libraries and the program's
 // commands) and runs it. A start that is made again has loaded nothing.
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,6 +48,12 @@ void BackHeapWithLargePages(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A stop signal (SIGINT, SIGTERM, SIGHUP) before the program's handlers
+    // are in place is held until RunLayoutHost installs them, not fatal.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
     if (ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc)).action == LayoutHostCommandLine::kRun)
         BackHeapWithLargePages(argv);
     // The program's library beside this file, by its path (no search).

@@ -35,7 +35,7 @@
 #include "SessionLayout.h"
 #include "SessionScript.h"
 #include "SessionTranscript.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "Spreads.h"
 #include "TableDump.h"
 #include "TextDump.h"

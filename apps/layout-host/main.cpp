@@ -12,7 +12,7 @@
 #include "Commands.h"
 #include "HostApplication.h"
 #include "IHostCommand.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 
 namespace {
 
@@ -118,6 +118,12 @@ std::vector<CommandEntry> CommandsFor(const std::string& pluginPath, bool* reada
 
 // The program, once the launcher (Launcher.cpp) has loaded it.
 extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, char** argv) {
+    // Before anything else: SIGINT, SIGTERM and SIGHUP stop a command at its
+    // next safe point (a command stopped so ends with 128 and the signal's
+    // number, after its "stopped" message), from the first instant of the
+    // run; SIGXFSZ is ignored, so that a write past the file size limit
+    // fails as any refused write.
+    HostStop::InstallSignalHandlers();
     LayoutHostCommandLine line = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     const std::string pluginPath = PluginPath(line.withPlugin, line.plugin);
     switch (line.action) {
@@ -157,14 +163,36 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
         return 0;
     }
 
-    // SIGINT, SIGTERM and SIGHUP stop a command at its next safe point; a
-    // command stopped so ends with 128 and the signal's number.
-    HostStop::InstallSignalHandlers();
-    const auto stopped = [](int rc) {
-        return HostStop::IsAsked() ? HostStop::GetExitStatus(HostStop::GetSignal()) : rc;
+    if (const std::string unusable = DescribeUnusableCacheRoot(options.cacheRoot); !unusable.empty()) {
+        std::cerr << "layout-host: --cache-root " << options.cacheRoot << ": " << unusable << "\n";
+        return 2;
+    }
+    // A stop asked while the command ran ends the run with the stop's
+    // status, unless the command's output was whole by then (an export that
+    // printed its JSON); one that comes after the command (while the host
+    // quits) leaves the command's status. A command that does not look for
+    // stops (its status is not the stop's) is said to be stopped here.
+    bool stopSeen = false;
+    const auto ran = [&stopSeen, &commandName](int rc) {
+        stopSeen = HostStop::IsAsked() && !HostStop::IsOutputWhole();
+        const int signal = HostStop::GetSignal();
+        if (stopSeen && rc != HostStop::GetExitStatus(signal))
+            std::cerr << "layout-host " << commandName << ": stopped by " << HostStop::GetSignalName(signal) << "\n";
+        return rc;
+    };
+    // The session workspace that could not be saved as the host quit is an
+    // error of the run.
+    const auto ended = [&stopSeen](int rc) {
+        const std::string& failure = HostApplication::Get().GetWorkspaceFailure();
+        if (!failure.empty()) {
+            std::cerr << "layout-host: error: cannot save the session workspace "
+                      << HostApplication::Get().GetWorkspaceFile() << ": " << failure << "\n";
+            if (rc == 0) rc = 1;
+        }
+        return stopSeen ? HostStop::GetExitStatus(HostStop::GetSignal()) : rc;
     };
     if (!pluginPath.empty()) options.plugins.push_back(pluginPath);
-    if (command && command->runHost) return stopped(command->runHost(rest, options));
+    if (command && command->runHost) return ended(ran(command->runHost(rest, options)));
     std::string error;
     if (!HostApplication::Get().Start(options, &error)) {
         std::cerr << "layout-host: " << error << "\n";
@@ -181,6 +209,7 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
         std::cerr << "layout-host: the plug-in declares the command " << commandName << " but does not implement it\n";
         rc = 1;
     }
+    rc = ran(rc);
     HostApplication::Get().Quit();
-    return stopped(rc);
+    return ended(rc);
 }

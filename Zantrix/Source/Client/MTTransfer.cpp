@@ -23,7 +23,7 @@
 #include "MTCachePath.h"
 #include "MTConnectionSettings.h"
 #include "ReplacingFile.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "TGeneric.h"
 #include "TQuorvaneSend.h"
 
@@ -48,27 +48,6 @@ bool16 AlwaysRefetched(const IDFile& file) {
     return ext.IsEqual("xml", kFalse) || ext.IsEqual("indd", kFalse);
 }
 
-// Six letters and digits for the name of a temporary file, from the
-// thread's own sequence (seeded from the clock, the thread and the stack).
-std::string TemporarySuffix() {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    int anchor = 0;
-    thread_local uint64_t state =
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<uint64_t>(gettid()) << 32) ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&anchor));
-    state += 0x9E3779B97F4A7C15ull;  // splitmix64
-    uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    std::string suffix(6, 'A');
-    for (char& c : suffix) {
-        c = kChars[z % 62];
-        z /= 62;
-    }
-    return suffix;
-}
-
 // Removes, at the first download of this process into the target's folder,
 // the temporary files that downloads and writes of processes that ended
 // before they finished left there (a killed load): they carry the ID of
@@ -85,35 +64,15 @@ void RemoveLeftDownloadsBeside(const std::string& target) {
     FileUtils::RemoveLeftTemporaryFiles(IDFile(folder));
 }
 
-// A new empty file beside the target, for the download to fill, open for
-// writing; its path in *tempPath. -1 when it cannot be made. Its name ends
-// in the process's ID, so that the next run finds it when this one is
-// killed before it renames or removes it.
-int OpenTemporaryBeside(const IDFile& target, std::string* tempPath) {
+// A new empty file beside the target, for the download to fill, under a
+// temporary name of this process (FileUtils::ReplacingFile), so that the
+// next run finds it when this one is killed before it renames or removes
+// it. Nil when it cannot be made.
+std::unique_ptr<FileUtils::ReplacingFile> OpenTemporaryBeside(const IDFile& target) {
     RemoveLeftDownloadsBeside(target.GetPath());
-    const std::string owner = FileUtils::GetTemporaryPathBeside(std::string());  // ".tmp-PID"
-    // First under a name of the thread's sequence, made with the permissions
-    // of any new file at once; the name taken or any other failure leaves it
-    // to mkostemps(3), which finds a free name, and a change of the
-    // permissions after it.
-    const std::string named = target.GetPath() + ".part-" + TemporarySuffix() + owner;
-    const int direct = ::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (direct >= 0) {
-        *tempPath = named;
-        return direct;
-    }
-    std::string pattern = target.GetPath() + ".part-XXXXXX" + owner;
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = mkostemps(buf.data(), static_cast<int>(owner.size()), O_CLOEXEC);
-    if (fd < 0) return -1;
-    // The finished file gets the permissions of any new file, not the
-    // owner-only ones of a temporary file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    (void)fchmod(fd, 0666 & ~mask);
-    *tempPath = buf.data();
-    return fd;
+    auto file = std::make_unique<FileUtils::ReplacingFile>(target);
+    if (!file->IsOpen()) return nil;
+    return file;
 }
 
 // The quoted values that follow `attribute` (with its "=" and opening
@@ -144,18 +103,6 @@ struct DownloadSink {
     std::string* copy = nil;  // the bytes written, when asked for
 };
 
-// Writes all the bytes to the file; false when the file takes no more.
-bool WriteAll(int file, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t done = ::write(file, bytes, count);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        count -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
 size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
     DownloadSink* sink = static_cast<DownloadSink*>(userData);
     const size_t bytes = size * count;
@@ -164,7 +111,7 @@ size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
         sink->overLimit = true;
         return 0;
     }
-    if (!WriteAll(sink->file, static_cast<const char*>(data), bytes)) {
+    if (FileUtils::WriteWhole(sink->file, data, bytes) != 0) {
         sink->failed = true;
         sink->error = errno ? errno : ENOSPC;
         return 0;
@@ -414,22 +361,20 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
 
 bool16 MTDownloadFile::Open(const IDFile& target) {
     Discard();
-    std::string path;
-    const int file = OpenTemporaryBeside(target, &path);
-    return Made(file, path, target);
+    fBeside = OpenTemporaryBeside(target);
+    return fBeside ? Made(target) : kFalse;
 }
 
 bool16 MTDownloadFile::OpenInNewFolder(const IDFile& target) {
     Discard();
     const std::string& path = target.GetPath();
-    const int file = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return file >= 0 ? Made(file, path, target) : Open(target);
+    fFile = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fFile < 0) return Open(target);
+    fNote = FileUtils::TemporaryFileNote(path);
+    return Made(target);
 }
 
-bool16 MTDownloadFile::Made(int file, const std::string& path, const IDFile& target) {
-    if (file < 0) return kFalse;
-    fFile = file;
-    fPath = path;
+bool16 MTDownloadFile::Made(const IDFile& target) {
     fTarget = target.GetPath();
     // The handle too, while the answer is awaited; never the library's
     // loading for it.
@@ -446,11 +391,13 @@ void MTDownloadFile::Discard() {
         delete fHandle;
         fHandle = nil;
     }
-    if (fFile < 0) return;
-    (void)::close(fFile);
-    FileUtils::DeleteFile(IDFile(fPath));
-    fFile = -1;
-    fPath.clear();
+    fBeside.reset();  // its file removed
+    if (fFile >= 0) {
+        (void)::close(fFile);
+        FileUtils::DeleteFile(IDFile(fTarget));
+        fFile = -1;
+        fNote.Forget();
+    }
     fTarget.clear();
 }
 
@@ -498,16 +445,21 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         curl = MakeHandle(library, settings);
     }
     if (!curl) return kFalse;
-    std::string tempPath;
+    // Beside the target, to be renamed over it; or, made ahead into the
+    // target itself, noted until it is whole.
+    std::unique_ptr<FileUtils::ReplacingFile> beside;
     int file = -1;
+    FileUtils::TemporaryFileNote atTargetNote;
     if (aheadForTarget) {
+        beside = std::move(ahead->fBeside);
         file = ahead->fFile;
-        tempPath.swap(ahead->fPath);
+        atTargetNote = std::move(ahead->fNote);
         ahead->fFile = -1;
         ahead->fTarget.clear();
     } else {
-        file = OpenTemporaryBeside(target, &tempPath);
+        beside = OpenTemporaryBeside(target);
     }
+    if (beside) file = beside->GetDescriptor();
     if (file < 0) {
         const int error = errno;
         const std::string folder = FileUtils::GetPathOnly(target).GetPath();
@@ -517,7 +469,7 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     }
 
     // Made ahead into the target itself: nothing to rename.
-    const bool atTarget = tempPath == target.GetPath();
+    const bool atTarget = !beside;
     DownloadSink sink;
     sink.file = file;
     sink.copy = body;
@@ -543,11 +495,18 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         library.easyCleanup(curl);
     }
-    const bool written = !sink.failed && sink.written > 0;
-    const bool closed = ::close(file) == 0;
-
-    if (result == CURLE_OK && status >= 200 && status < 300 && written && closed &&
-        (atTarget || FileUtils::RenameFile(IDFile(tempPath), target))) {
+    const bool answered = result == CURLE_OK && status >= 200 && status < 300 && !sink.failed && sink.written > 0;
+    // Put in place whole and durable: renamed over the target; or the target
+    // itself, synced with its folder.
+    bool placed = false;
+    if (atTarget) {
+        placed = answered && FileUtils::SyncFile(file) == 0;
+        placed = ::close(file) == 0 && placed && FileUtils::SyncFolderOf(target.GetPath()) == 0;
+    } else {
+        placed = answered && beside->Commit();
+        if (answered && !placed) gFailureReason = beside->GetFailure();
+    }
+    if (placed) {
         gLastFailure = kNoFailure;
         return kTrue;
     }
@@ -573,7 +532,7 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     } else if (result == CURLE_OK && status >= 200 && status < 300 && sink.written == 0) {
         gFailureReason = "the server sent an empty file";
     }
-    FileUtils::DeleteFile(IDFile(tempPath));
+    beside.reset();  // its file removed, when it was not renamed
     if (AFile::Exists(target)) FileUtils::DeleteFile(target);
     return kFalse;
 }

@@ -11,9 +11,10 @@
 // fetched anew.
 //
 // A download is complete or leaves nothing: the bytes go to a temporary
-// file beside the target, which takes the target's name only after a 2xx
-// answer with a non-empty body has arrived whole (or, made ahead in a
-// folder new for it, to the target itself). Any failure removes the
+// file beside the target (FileUtils::ReplacingFile), which is synced and
+// takes the target's name only after a 2xx answer with a non-empty body
+// has arrived whole (or, made ahead in a folder new for it, to the target
+// itself, synced then). Any failure removes the
 // temporary file and the earlier file under the target name as well. Only
 // http and https URLs are fetched; TLS verifies the server's certificate and
 // host name; redirects are not followed; no cookies or credentials are sent.
@@ -25,9 +26,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <memory>
 #include "HostTypes.h"
 #include "IDFile.h"
 #include "PMString.h"
+#include "ReplacingFile.h"
 
 // The file of a download into a target, made ahead (while the answer that
 // names the download is awaited): a Download into that target fills it
@@ -53,9 +56,9 @@ public:
     // Closes and removes it, unless a download took it.
     void Discard();
     // Whether it is made and not yet taken.
-    bool16 IsOpen() const { return fFile >= 0 ? kTrue : kFalse; }
+    bool16 IsOpen() const { return fBeside || fFile >= 0 ? kTrue : kFalse; }
     // Whether it is the target itself (OpenInNewFolder).
-    bool16 IsAtTarget() const { return fFile >= 0 && fPath == fTarget ? kTrue : kFalse; }
+    bool16 IsAtTarget() const { return fFile >= 0 ? kTrue : kFalse; }
     // Whether a transfer handle was made with it and not yet taken.
     bool16 HasHandle() const { return fHandle ? kTrue : kFalse; }
 
@@ -63,10 +66,14 @@ public:
 
 private:
     friend class MTTransfer;
-    bool16 Made(int file, const std::string& path, const IDFile& target);
+    bool16 Made(const IDFile& target);
     std::string fTarget;  // the target's path
-    std::string fPath;    // its own path
+    // beside the target, under a temporary name (Open)
+    std::unique_ptr<FileUtils::ReplacingFile> fBeside;
+    // the target itself (OpenInNewFolder), noted as a temporary file until
+    // it is whole
     int fFile = -1;
+    FileUtils::TemporaryFileNote fNote;
     Handle* fHandle = nil;
 };
 

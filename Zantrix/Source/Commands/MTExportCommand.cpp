@@ -12,7 +12,7 @@
 #include "DocumentFile.h"
 #include "Documents.h"
 #include "HostCommandList.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "Stories.h"
 #include "WPColorPrinter.h"
 #include "WPLayerPrinter.h"
@@ -97,6 +97,8 @@ int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& o
         return HostStop::GetExitStatus(signal);
     }
     // A name that is not valid Unicode is written with replacement characters.
-    out << specifications.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    out << specifications.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n" << std::flush;
+    // printed whole: a stop from here on does not undo the export
+    if (out) HostStop::NoteOutputWhole();
     return 0;
 }

@@ -30,7 +30,7 @@
 #include "MTServerLogIn.h"
 #include "MTTransfer.h"
 #include "PELogWriter.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
 

@@ -25,7 +25,7 @@
 #include "LocaleSetting.h"
 #include "MTRunReport.h"
 #include "PELogWriter.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "TPublisher.h"
 
 namespace {

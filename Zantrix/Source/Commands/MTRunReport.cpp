@@ -15,7 +15,7 @@
 #include "ReplacingFile.h"
 #include "Spreads.h"
 #include "Stories.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "Styles.h"
 #include "TPagesBuilder.h"
 #include "TextModel.h"

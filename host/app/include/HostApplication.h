@@ -42,7 +42,14 @@ public:
     // false with a message in *error when a plug-in cannot be loaded or its
     // resource file is not valid; the host is then not running.
     bool Start(const HostOptions& options, std::string* error);
-    void Quit();
+    // Runs shut-down, saves the session workspace and unloads the plug-ins;
+    // false when the workspace could not be saved (GetWorkspaceFailure says
+    // why; the earlier file is left as it was).
+    bool Quit();
+    // Why the last Quit could not save the session workspace, in the
+    // system's words ("No space left on device"); "" when it saved it (kept
+    // until the next Start).
+    const std::string& GetWorkspaceFailure() const { return fWorkspaceFailure; }
     bool IsRunning() const { return fRunning; }
     const HostOptions& GetOptions() const { return fOptions; }
     const std::vector<LoadedPlugin>& GetPlugins() const { return fPlugins; }
@@ -58,6 +65,7 @@ private:
     bool fRunning = false;
     HostOptions fOptions;
     std::string fWorkspaceFile;
+    std::string fWorkspaceFailure;
     std::vector<LoadedPlugin> fPlugins;
     std::vector<ClassID> fServices;
 };

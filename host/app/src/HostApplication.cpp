@@ -7,11 +7,11 @@
 #include "IDataBase.h"
 #include "IPMStream.h"
 #include "LocaleSetting.h"
+#include "ReplacingFile.h"
 #include "StringTables.h"
 
 #include <dlfcn.h>
 #include <cstdio>
-#include <fstream>
 
 void HostSetCacheRoot(const std::string& root);
 
@@ -26,8 +26,10 @@ const char kWorkspaceMagic[4] = {'L', 'H', 'W', 'S'};
 const int32 kWorkspaceVersion = 1;
 
 // The session workspace file: magic, version, then every object of the
-// session database with the bytes of its persistent implementations.
-void SaveWorkspace(IDataBase* db, const std::string& path) {
+// session database with the bytes of its persistent implementations,
+// replaced whole (FileUtils::ReplacingFile). "" when it is saved, else why
+// not, in the system's words.
+std::string SaveWorkspace(IDataBase* db, const std::string& path) {
     MemoryWriteStream s;
     for (char c : kWorkspaceMagic) {
         uint8 b = static_cast<uint8>(c);
@@ -58,13 +60,9 @@ void SaveWorkspace(IDataBase* db, const std::string& path) {
     }
     IDFile file(path);
     FileUtils::CreateFolderIfNeeded(FileUtils::GetPathOnly(file));
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(s.Bytes().data()), static_cast<std::streamsize>(s.Bytes().size()));
-        if (!out) return;
-    }
-    FileUtils::RenameFile(IDFile(tmp), file);
+    FileUtils::ReplacingFile out(file);
+    out.Write(s.Bytes().data(), s.Bytes().size());
+    return out.Commit() ? std::string() : out.GetFailure();
 }
 
 // A file that is missing, foreign or cut short changes nothing it cannot
@@ -172,6 +170,7 @@ bool HostApplication::LoadPlugin(const std::string& path, std::string* error) {
 bool HostApplication::Start(const HostOptions& options, std::string* error) {
     if (fRunning) return true;
     fOptions = options;
+    fWorkspaceFailure.clear();
     LocaleSetting::SetProductFS(options.productFS);
     LocaleSetting::SetLocaleName(options.locale);
     StringTables::SetLocale(options.locale);
@@ -228,14 +227,14 @@ void HostApplication::RunServices(bool startup) {
     }
 }
 
-void HostApplication::Quit() {
-    if (!fRunning) return;
+bool HostApplication::Quit() {
+    if (!fRunning) return fWorkspaceFailure.empty();
     HostSession* session = HostSession::GetCurrent();
     if (session) {
         RunServices(false);
         HostUI::Quit();
         HostModuleRegistrar::RunQuitHooks();
-        SaveWorkspace(session->GetSessionDataBase(), fWorkspaceFile);
+        fWorkspaceFailure = SaveWorkspace(session->GetSessionDataBase(), fWorkspaceFile);
         HostSession::SetCurrent(nil);
         delete session;
     }
@@ -251,4 +250,5 @@ void HostApplication::Quit() {
     StringTables::Clear();
     HostUIResources::Clear();
     fRunning = false;
+    return fWorkspaceFailure.empty();
 }

@@ -1,16 +1,19 @@
 // Files that are replaced only when whole. The bytes go to a temporary file
 // beside the target, under a name of this process
-// (FileUtils::GetTemporaryPathBeside), which is renamed over the target once
-// it is written and closed: a reader of the target finds the earlier file or
-// the new one, never a part of either. A write that fails leaves the earlier
-// file as it was, removes the temporary file and says why.
+// (FileUtils::GetTemporaryPathBeside), which is synced, renamed over the
+// target once it is written and closed, and its folder synced: a reader of
+// the target finds the earlier file or the new one, never a part of either,
+// and the new one outlives a crash once Commit says so. A write that fails
+// leaves the earlier file as it was, removes the temporary file and says why.
+// Commits can be held back and placed together (HeldReplacements).
 //
-// The temporary files of writes under way are known to the process, so that
-// a signal that ends it at once can remove them (RemoveTemporaryFilesUnderWay);
-// those of a process killed outright are found by the next run in their folder
-// by their names (RemoveLeftTemporaryFiles).
+// The temporary files of the process are known to it, so that a signal that
+// ends it at once can remove them (RemoveTemporaryFilesUnderWay); those of a
+// process killed outright are found by the next run in their folder by their
+// names (RemoveLeftTemporaryFiles).
 #pragma once
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +88,24 @@ void NoteWriteFailure(int error);
 // to be told apart from earlier ones).
 void ForgetLastWriteFailure();
 
+// Writes all the bytes of the pieces to the file descriptor, in order (a
+// gathered write of them, again for what a short one left), through the
+// host's write function (hostfile::SetFileWriteFunction); 0 when all are
+// written, else the error number (ENOSPC for a write that took nothing).
+// The one write loop of the host's file writes.
+int WriteWhole(int fd, const std::string_view* pieces, size_t count);
+inline int WriteWhole(int fd, const void* bytes, size_t count) {
+    const std::string_view piece(static_cast<const char*>(bytes), count);
+    return WriteWhole(fd, &piece, 1);
+}
+
+// Makes the file's bytes, or the names in the folder of the path, durable
+// (fsync); 0, or the error number. Nothing while durable replacement is
+// switched off; a folder whose file system cannot sync folders counts as
+// synced.
+int SyncFile(int fd);
+int SyncFolderOf(const std::string& path);
+
 // Removes the temporary files that safe writes of processes that ended
 // before they finished left in the folder: files of the temporary name form
 // (ReadTemporaryName) whose process is surely gone. The count removed.
@@ -104,6 +125,7 @@ bool IsDurableReplacement();
 // every ReplacingFile::Commit on that thread writes and closes its temporary file but does not
 // rename it: the group keeps it, by target (a later commit to the same target takes the place
 // of the earlier one, whose file is removed). Reading the target meanwhile finds the earlier file.
+// A group may be installed on several threads at once: its calls take turns.
 class HeldReplacements {
 public:
     HeldReplacements();
@@ -136,6 +158,8 @@ private:
     void Hold(const std::string& target, const char* temporary, TemporaryNote* note);
     void Remove(Held& held);
 
+    // a group may be installed on several threads at once
+    mutable std::mutex fLock;
     std::vector<Held> fHeld;
     std::string fFailure;
 };
@@ -175,13 +199,16 @@ private:
 
 // The owner a temporary name carries: the process and where it ran.
 struct TemporaryOwner {
-    uint32 machine = 0;    // the machine ID, shortened
-    uint32 boot = 0;       // the boot ID, shortened
-    uint32 namespace_ = 0; // the PID namespace (its inode)
-    int32 process = 0;     // the process ID in that namespace
+    uint32 machine = 0;     // the machine ID, shortened
+    uint32 boot = 0;        // the boot ID, shortened
+    uint32 namespace_ = 0;  // the PID namespace (its inode)
+    int32 process = 0;      // the process ID in that namespace
 };
 // The owner of this process (its temporary names carry it).
 TemporaryOwner GetOwnTemporaryOwner();
+// The temporary path of the owner's file number `number` beside `path`
+// (GetTemporaryPathBeside makes this process's, with a new number each).
+std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& owner, uint64_t number);
 // Reads a file name of the temporary form ("NAME.zxtmp-MMMMMMMM-BBBBBBBB-
 // NNNNNNNN-PID-SEQ", GetTemporaryPathBeside's); false for any other name.
 bool ReadTemporaryName(const char* name, TemporaryOwner* owner);

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ReplacingFile.h"
 #include "ShortBytes.h"
 #include "UTF8Append.h"
 #include "ThreadKept.h"
@@ -395,17 +396,9 @@ JSONFileOutput::~JSONFileOutput() {
 }
 
 bool JSONFileOutput::Flush() {
-    const char* p = fText.data();
-    const char* end = p + fText.size();
-    const FileWriteFunction write = gFileWrite.load();
-    while (fOK && p < end) {
-        const ssize_t n = write(fFD, p, static_cast<size_t>(end - p));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            fOK = false;
-            fError = n < 0 ? errno : ENOSPC;
-        } else
-            p += n;
+    if (fOK) {
+        fError = FileUtils::WriteWhole(fFD, fText.data(), fText.size());
+        fOK = fError == 0;
     }
     fText.clear();
     return fOK;

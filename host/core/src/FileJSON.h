@@ -105,7 +105,8 @@ void AppendJSONReal(std::string& out, double value);
 void WriteStringUTF16(JSONSink& out, std::u16string_view text);
 
 // How the host's file writes hand their bytes to the file (JSONFileOutput,
-// FileUtils::ReplacingFile, FileUtils::WriteFilePieces): as write(2) does,
+// FileUtils::ReplacingFile, FileUtils::WriteFilePieces, the downloads; all
+// through FileUtils::WriteWhole): as write(2) does,
 // a count written (perhaps short) or -1 with errno set. Process-wide;
 // nullptr restores write(2). Tests put in a sink that fails as a full disk
 // does.

@@ -1,13 +1,10 @@
 #include "IDFile.h"
 
 #include "FilePieces.h"
-#include "FileJSON.h"
 #include "ReplacingFile.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -215,48 +211,10 @@ bool16 WriteFilePiecesNotingLink(const IDFile& file, const std::string_view* pie
         NoteWriteFailure(errno);
         return kFalse;
     }
-    // A write function put in (a test's) takes the pieces one by one.
-    const hostfile::FileWriteFunction write = hostfile::GetFileWriteFunction();
-    if (write != &::write) {
-        bool whole = true;
-        for (size_t i = 0; i < count && whole; ++i)
-            for (size_t done = 0; whole && done < pieces[i].size();) {
-                const ssize_t n = write(fd, pieces[i].data() + done, pieces[i].size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    NoteWriteFailure(n < 0 ? errno : ENOSPC);
-                    whole = false;
-                } else {
-                    done += static_cast<size_t>(n);
-                }
-            }
-        if (::close(fd) != 0 && whole) {
-            NoteWriteFailure(errno);
-            whole = false;
-        }
-        if (!whole) ::unlink(file.GetPath().c_str());
-        return whole ? kTrue : kFalse;
-    }
-    // one writev for all the pieces, again for what a short write left
-    std::vector<iovec> left;
-    for (size_t i = 0; i < count; ++i)
-        if (!pieces[i].empty()) left.push_back(iovec{const_cast<char*>(pieces[i].data()), pieces[i].size()});
     bool written = true;
-    for (size_t first = 0; first < left.size();) {
-        const ssize_t n = ::writev(fd, &left[first], static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            NoteWriteFailure(n < 0 ? errno : ENOSPC);
-            written = false;
-            break;
-        }
-        for (size_t done = static_cast<size_t>(n); done > 0 && first < left.size();) {
-            const size_t part = std::min(done, left[first].iov_len);
-            left[first].iov_base = static_cast<char*>(left[first].iov_base) + part;
-            left[first].iov_len -= part;
-            done -= part;
-            if (left[first].iov_len == 0) ++first;
-        }
+    if (const int error = WriteWhole(fd, pieces, count)) {
+        NoteWriteFailure(error);
+        written = false;
     }
     if (::close(fd) != 0 && written) {
         NoteWriteFailure(errno);

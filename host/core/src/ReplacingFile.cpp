@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,15 +17,18 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 namespace FileUtils {
 struct TemporaryNote {
-    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 a file's
-    TemporaryNote* next = nil;  // set before it is listed, never changed
+    std::atomic<int> state{0};      // 0 free, 1 being filled, 2 a file's
+    std::atomic<unsigned> uses{0};  // how often it was taken: a reader sees a path taken again meanwhile
+    TemporaryNote* next = nil;      // set before it is listed, never changed
     char path[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the notes");
+static_assert(std::atomic<unsigned>::is_always_lock_free, "a signal handler reads the notes");
 static_assert(std::atomic<TemporaryNote*>::is_always_lock_free, "a signal handler walks the notes");
 }  // namespace FileUtils
 
@@ -160,17 +164,9 @@ std::atomic<bool> gDurable{true};
 // before it is marked and given back before it is filled again.
 std::atomic<FileUtils::TemporaryNote*> gNotes{nil};
 
-// Makes the folder of the path durable (its entries: a file renamed into
-// it). 0, or the error number.
-int SyncFolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    // a file system that cannot sync a folder (EINVAL) keeps its entries its own way
-    return error == EINVAL || error == EROFS ? 0 : error;
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 thread_local FileUtils::HeldReplacements* tHolding = nil;
@@ -201,9 +197,9 @@ TemporaryNote* TakeNote(const char* path) {
         note = new TemporaryNote;
         note->state.store(1);
         note->next = gNotes.load();
-        while (!gNotes.compare_exchange_weak(note->next, note)) {
-        }
+        while (!gNotes.compare_exchange_weak(note->next, note)) {}
     }
+    note->uses.fetch_add(1);
     std::memcpy(note->path, path, size + 1);
     note->state.store(2);
     return note;
@@ -228,18 +224,21 @@ TemporaryOwner GetOwnTemporaryOwner() {
 }
 
 std::string GetTemporaryPathBeside(const std::string& path) {
-    const Place& place = GetPlace();
+    return GetTemporaryPathOf(path, GetOwnTemporaryOwner(), gSequence.fetch_add(1) + 1);
+}
+
+std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& owner, uint64_t number) {
     std::string suffix(kMarker);
     suffix.reserve(64);
-    AppendHex8(suffix, place.machine);
+    AppendHex8(suffix, owner.machine);
     suffix.push_back('-');
-    AppendHex8(suffix, place.boot);
+    AppendHex8(suffix, owner.boot);
     suffix.push_back('-');
-    AppendHex8(suffix, place.pidNamespace);
+    AppendHex8(suffix, owner.namespace_);
     suffix.push_back('-');
-    suffix += std::to_string(GetProcess());
+    suffix += std::to_string(owner.process);
     suffix.push_back('-');
-    suffix += std::to_string(gSequence.fetch_add(1) + 1);
+    suffix += std::to_string(number);
     // a name near the longest a folder takes gives up its end, not the suffix
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -279,14 +278,20 @@ void ReplacingFile::Open(const std::string& target) {
         fFailure = "no file named";
         return;
     }
-    const std::string path = GetTemporaryPathBeside(target);
-    if (path.size() < sizeof fShort) {
-        std::memcpy(fShort, path.c_str(), path.size() + 1);
-    } else {
-        fLong = path;
-        fPath = fLong.c_str();
+    // a name taken (a file an ended process of the same ID left) gives way
+    // to the next one
+    for (int tries = 0; tries < 16; ++tries) {
+        const std::string path = GetTemporaryPathBeside(target);
+        if (path.size() < sizeof fShort) {
+            std::memcpy(fShort, path.c_str(), path.size() + 1);
+            fPath = fShort;
+        } else {
+            fLong = path;
+            fPath = fLong.c_str();
+        }
+        fFD = ::open(fPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fFD >= 0 || errno != EEXIST) break;
     }
-    fFD = ::open(fPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fFD < 0) {
         Fail(errno);
         return;
@@ -330,19 +335,66 @@ FILE* ReplacingFile::GetStream() {
 
 bool ReplacingFile::Write(const void* bytes, size_t count) {
     if (fFD < 0 || !fFailure.empty()) return false;
-    const char* at = static_cast<const char*>(bytes);
-    const hostfile::FileWriteFunction write = hostfile::GetFileWriteFunction();
-    while (count > 0) {
-        const ssize_t done = write(fFD, at, count);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) {
-            Fail(done < 0 ? errno : ENOSPC);
-            return false;
-        }
-        at += done;
-        count -= static_cast<size_t>(done);
+    if (const int error = WriteWhole(fFD, bytes, count)) {
+        Fail(error);
+        return false;
     }
     return true;
+}
+
+int WriteWhole(int fd, const std::string_view* pieces, size_t count) {
+    const hostfile::FileWriteFunction write = hostfile::GetFileWriteFunction();
+    // write(2) itself takes the pieces left in one call; a write function
+    // put in (a test's) takes them one by one
+    const bool gather = write == &::write;
+    size_t first = 0, done = 0;  // the first piece not written whole, and its bytes written
+    while (first < count) {
+        if (done == pieces[first].size()) {
+            ++first;
+            done = 0;
+            continue;
+        }
+        ssize_t n;
+        if (gather && first + 1 < count) {
+            iovec parts[64];
+            int used = 0;
+            for (size_t i = first; i < count && used < 64; ++i) {
+                const size_t skip = i == first ? done : 0;
+                if (pieces[i].size() > skip)
+                    parts[used++] = iovec{const_cast<char*>(pieces[i].data() + skip), pieces[i].size() - skip};
+            }
+            n = ::writev(fd, parts, used);
+        } else {
+            n = write(fd, pieces[first].data() + done, pieces[first].size() - done);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 && errno != 0 ? errno : ENOSPC;
+        for (size_t left = static_cast<size_t>(n); left > 0 && first < count;) {
+            const size_t part = std::min(left, pieces[first].size() - done);
+            done += part;
+            left -= part;
+            if (done == pieces[first].size()) {
+                ++first;
+                done = 0;
+            }
+        }
+    }
+    return 0;
+}
+
+int SyncFile(int fd) {
+    if (!gDurable.load(std::memory_order_relaxed)) return 0;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int SyncFolderOf(const std::string& path) {
+    if (!gDurable.load(std::memory_order_relaxed)) return 0;
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // a file system that cannot sync a folder keeps its names its own way
+    return error == EINVAL || error == EROFS ? 0 : error;
 }
 
 bool ReplacingFile::Commit() {
@@ -360,7 +412,8 @@ bool ReplacingFile::Commit() {
     fFD = -1;
     HeldReplacements* const holding = tHolding;
     // a held file is made durable with the others of its group
-    if (fFailure.empty() && !holding && gDurable.load(std::memory_order_relaxed) && ::fsync(fd) != 0) Fail(errno);
+    if (fFailure.empty() && !holding)
+        if (const int error = SyncFile(fd)) Fail(error);
     if (::close(fd) != 0 && fFailure.empty()) Fail(errno);
     if (fFailure.empty() && holding) {
         holding->Hold(fTarget, fPath, fNote);
@@ -382,12 +435,10 @@ bool ReplacingFile::Commit() {
     fCommitted = true;
     // the new name made durable too; a failure here leaves the new file in
     // place, but one a crash may still take back: it is told all the same
-    if (gDurable.load(std::memory_order_relaxed)) {
-        if (const int error = SyncFolderOf(fTarget)) {
-            Fail(error);
-            tLastWriteFailure = fFailure;
-            return false;
-        }
+    if (const int error = SyncFolderOf(fTarget)) {
+        Fail(error);
+        tLastWriteFailure = fFailure;
+        return false;
     }
     return true;
 }
@@ -442,8 +493,18 @@ int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
 }
 
 void RemoveTemporaryFilesUnderWay() {
-    for (TemporaryNote* n = gNotes.load(); n; n = n->next)
-        if (n->state.load() == 2) ::unlink(n->path);
+    // Each path is copied and removed only when its place was a file's, the
+    // same taking, before and after the copy: another thread that gives a
+    // place back and takes it again meanwhile leaves no path of two halves.
+    char path[PATH_MAX];
+    for (TemporaryNote* n = gNotes.load(); n; n = n->next) {
+        const unsigned uses = n->uses.load();
+        if (n->state.load() != 2) continue;
+        size_t i = 0;
+        for (; i + 1 < sizeof path && n->path[i] != '\0'; ++i) path[i] = n->path[i];
+        path[i] = '\0';
+        if (n->state.load() == 2 && n->uses.load() == uses) ::unlink(path);
+    }
 }
 
 // ---------------------------------------------------------------- held replacements
@@ -453,6 +514,7 @@ HeldReplacements::HeldReplacements() = default;
 HeldReplacements::~HeldReplacements() { Discard(); }
 
 void HeldReplacements::Hold(const std::string& target, const char* temporary, TemporaryNote* note) {
+    std::lock_guard<std::mutex> guard(fLock);
     for (Held& held : fHeld) {
         if (held.target != target) continue;
         Remove(held);
@@ -471,14 +533,19 @@ void HeldReplacements::Remove(Held& held) {
 }
 
 bool HeldReplacements::IsHeld(const std::string& target) const {
+    std::lock_guard<std::mutex> guard(fLock);
     for (const Held& held : fHeld)
         if (held.target == target) return true;
     return false;
 }
 
-size_t HeldReplacements::CountHeld() const { return fHeld.size(); }
+size_t HeldReplacements::CountHeld() const {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fHeld.size();
+}
 
 std::vector<std::string> HeldReplacements::GetTargets() const {
+    std::lock_guard<std::mutex> guard(fLock);
     std::vector<std::string> targets;
     targets.reserve(fHeld.size());
     for (const Held& held : fHeld) targets.push_back(held.target);
@@ -486,6 +553,7 @@ std::vector<std::string> HeldReplacements::GetTargets() const {
 }
 
 bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
+    std::lock_guard<std::mutex> guard(fLock);
     fFailure.clear();
     if (placed) placed->clear();
     const bool durable = gDurable.load(std::memory_order_relaxed);
@@ -496,10 +564,6 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         dev_t device;
     };
     std::unordered_map<std::string, Folder> folders;
-    const auto folderOf = [](const std::string& path) {
-        const size_t slash = path.rfind('/');
-        return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-    };
     const auto fail = [this](const std::string& target, int error) {
         if (fFailure.empty()) fFailure = target + ": " + WordsOf(error);
         tLastWriteFailure = WordsOf(error);
@@ -508,7 +572,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     if (durable) {
         std::vector<dev_t> synced;
         for (const Held& held : fHeld) {
-            const std::string folder = folderOf(held.temporary);
+            const std::string folder = FolderOf(held.temporary);
             if (folders.count(folder)) continue;
             const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             struct stat info;
@@ -538,15 +602,16 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         GiveNoteBack(held.note);
         held.note = nil;
         if (placed) placed->push_back(held.target);
-        const std::string folder = folderOf(held.target);
-        if (std::find_if(placedFolders.begin(), placedFolders.end(), [&](const auto& f) { return f.first == folder; }) ==
-            placedFolders.end())
+        const std::string folder = FolderOf(held.target);
+        if (std::find_if(placedFolders.begin(), placedFolders.end(),
+                         [&](const auto& f) { return f.first == folder; }) == placedFolders.end())
             placedFolders.emplace_back(folder, &held.target);
     }
     if (durable) {
         for (const auto& [folder, target] : placedFolders) {
             auto at = folders.find(folder);
-            const int fd = at != folders.end() ? at->second.fd : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd =
+                at != folders.end() ? at->second.fd : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             int error = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
             if (fd >= 0 && at == folders.end()) ::close(fd);
             if (error != 0 && error != EINVAL && error != EROFS) fail(*target, error);
@@ -560,6 +625,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
 }
 
 void HeldReplacements::Discard(const std::string& target) {
+    std::lock_guard<std::mutex> guard(fLock);
     for (auto at = fHeld.begin(); at != fHeld.end(); ++at) {
         if (at->target != target) continue;
         Remove(*at);
@@ -569,6 +635,7 @@ void HeldReplacements::Discard(const std::string& target) {
 }
 
 void HeldReplacements::Discard() {
+    std::lock_guard<std::mutex> guard(fLock);
     for (Held& held : fHeld) Remove(held);
     fHeld.clear();
 }

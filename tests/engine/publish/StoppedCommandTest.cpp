@@ -498,20 +498,25 @@ long long BytesRead(pid_t pid) {
     return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 6);
 }
 
-// A stop signal once `export` has read its document: it prints nothing,
-// says it was stopped and exits 128 and the signal's number; the document
-// is as it was.
-TEST_F(EndedRun, AStopSignalEndsAnExportWithNothingPrinted) {
+// A document of 600 pages, made by a publish run: its path.
+std::string MakeBigDocument(const TempDir& cache, const TempDir& project) {
     std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents><Document Name=\"Big\" "
                       "QuorvaneID=\"1\" DocFilename=\"big.indd\"><Pages>";
     for (int i = 1; i <= 600; ++i)
         xml += "<Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"300\" Height=\"60\"><ParagraphStyle>Page " +
                std::to_string(i) + " of a document long enough to take a while to print</ParagraphStyle></TextFrame></Page>";
     xml += "</Pages></Document></Documents></Book></Books></Project>\n";
-    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), xml));
-    const Outcome made = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string document = fProject.File("big.indd");
+    if (!WriteFileText(project.File("project.xml"), xml)) return std::string();
+    const Outcome made = RunLayoutHost(cache.Path(), "publish " + Quote(project.File("project.xml")));
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return project.File("big.indd");
+}
+
+// A stop signal once `export` has read its document: it prints nothing,
+// says it was stopped and exits 128 and the signal's number; the document
+// is as it was.
+TEST_F(EndedRun, AStopSignalEndsAnExportWithNothingPrinted) {
+    const std::string document = MakeBigDocument(fCache, fProject);
     const std::string bytes = ReadFileText(document);
     ASSERT_GT(bytes.size(), 100000u);
 
@@ -530,6 +535,122 @@ TEST_F(EndedRun, AStopSignalEndsAnExportWithNothingPrinted) {
     EXPECT_EQ(run.Err(), "layout-host export: stopped by SIGTERM; nothing printed\n");
     EXPECT_EQ(ReadFileText(document), bytes);
 }
+
+// A stop signal once `export` has begun to print its JSON: the JSON is
+// printed whole and the export ends as one that did its work (exit 0,
+// nothing on standard error), so a caller that trusts the exit status
+// keeps it. Its standard output is a pipe read here, so the signal comes
+// while the JSON is still being printed or just after.
+TEST_F(EndedRun, AStopSignalAfterTheExportBeganToPrintLeavesItsJSONAndStatus) {
+    const std::string document = MakeBigDocument(fCache, fProject);
+    const Outcome whole = RunLayoutHost(fCache.Path(), "export " + Quote(document));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    ASSERT_GT(whole.out.size(), 1000u);
+
+    const char* bin = std::getenv("ZX_BIN_DIR");
+    std::string program = std::string(bin ? bin : ".") + "/layout-host";
+    std::vector<std::string> words = {program, "--cache-root", fCache.Path(), "export", document};
+    const std::string errFile = fProject.File("stderr.txt");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0) ::_exit(120);
+        ::close(out[0]);
+        ::alarm(90);  // bounded: the alarm, kept across exec, ends a run that hangs
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(122);
+    }
+    ::close(out[1]);
+    std::string printed;
+    char buffer[4096];
+    bool signalled = false;
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        printed.append(buffer, static_cast<size_t>(n));
+        if (!signalled) signalled = ::kill(pid, SIGTERM) == 0;
+    }
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(signalled);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFileText(errFile);
+    EXPECT_EQ(ReadFileText(errFile), "");
+    EXPECT_EQ(printed, whole.out);
+}
+
+// Whether the process runs layout-host's program and holds the stop signal
+// back or takes it (its launcher blocks stop signals until the handlers
+// are in place).
+bool HoldsOrTakesStops(pid_t pid, int signal) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    if (ec || exe.filename() != "layout-host") return false;
+    const std::string status = ReadFileText("/proc/" + std::to_string(pid) + "/status");
+    for (const char* field : {"SigBlk:", "SigCgt:"}) {
+        const size_t at = status.find(field);
+        if (at == std::string::npos) continue;
+        const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+        if ((mask >> (signal - 1)) & 1) return true;
+    }
+    return false;
+}
+
+// A stop signal sent as soon as the program runs (before it has read its
+// command line or loaded anything) stops the command as one later does:
+// with a "stopped" message (the command's own, or main's for a command
+// that does not look for stops) and 128 and the signal's number, not by
+// the signal itself.
+struct AtOnceCase {
+    const char* name;
+    int signal;
+    enum { kExport, kSession, kInfo } command;  // info does not look for stops: main says it
+    const char* err;
+};
+
+const AtOnceCase kAtOnce[] = {
+    {"Export", SIGTERM, AtOnceCase::kExport, "layout-host export: stopped by SIGTERM; nothing printed\n"},
+    {"Session", SIGINT, AtOnceCase::kSession,
+     "layout-host session: stopped by SIGINT after step 0; the transcript holds the steps run\n"},
+    {"Info", SIGHUP, AtOnceCase::kInfo, "layout-host info: stopped by SIGHUP\n"},
+};
+
+class StoppedAtOnce : public EndedRun, public ::testing::WithParamInterface<AtOnceCase> {};
+
+TEST_P(StoppedAtOnce, EndsWithItsStoppedMessage) {
+    const AtOnceCase& c = GetParam();
+    std::vector<std::string> args;
+    if (c.command == AtOnceCase::kSession) {
+        ASSERT_TRUE(WriteFileText(fProject.File("steps.session"), "new-document\nclose\n"));
+        args = {"--no-plugin", "session", "--transcript", fProject.File("transcript.jsonl"),
+                fProject.File("steps.session")};
+    } else if (c.command == AtOnceCase::kInfo) {
+        args = {"--no-plugin", "info"};
+    } else {
+        ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words", 1)));
+        const Outcome made = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        args = {"export", fProject.File(DocumentName(1))};
+    }
+    Started run(fCache.Path(), args);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!run.HasEnded() && std::chrono::steady_clock::now() < until && !HoldsOrTakesStops(run.Pid(), c.signal))
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    ASSERT_FALSE(run.HasEnded()) << "the run ended before it was stopped";
+    ::kill(run.Pid(), c.signal);
+    EXPECT_EQ(run.Wait(), 128 + c.signal) << run.Err();
+    if (c.command != AtOnceCase::kInfo) EXPECT_EQ(run.Out(), "");
+    EXPECT_EQ(run.Err(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StoppedAtOnce, ::testing::ValuesIn(kAtOnce), CaseNameOf<&AtOnceCase::name>());
 
 // A log that cannot be written is an error: exit 3 with the reason.
 TEST_F(EndedRun, ALogThatCannotBeWrittenIsAnError) {

@@ -89,8 +89,8 @@ TEST(ReadRegularFile, ReadsOnWhenTheFileHoldsMoreThanItsSizeAndKeepsTheLimit) {
 bool IsOwnTemporaryPath(const std::string& path, const std::string& file) {
     FileUtils::TemporaryOwner owner;
     const size_t slash = path.rfind('/');
-    return path.rfind(file + ".zxtmp-", 0) == 0 &&
-           FileUtils::ReadTemporaryName(path.c_str() + slash + 1, &owner) && owner.process == ::getpid();
+    return path.rfind(file + ".zxtmp-", 0) == 0 && FileUtils::ReadTemporaryName(path.c_str() + slash + 1, &owner) &&
+           owner.process == ::getpid();
 }
 
 // The temporary name is the process's own, also in a child made by fork

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +25,7 @@
 #include "CaseName.h"
 #include "FileJSON.h"
 #include "ReplacingFile.h"
-#include "StopRequests.h"
+#include "HostStop.h"
 #include "TestSupport.h"
 
 namespace {
@@ -44,6 +45,19 @@ pid_t EndedProcess() {
     int status = 0;
     ::waitpid(child, &status, 0);
     return child;
+}
+
+// Runs the body in a child process, which the body ends (_exit) or a signal
+// ends; the child's exit status, or 1000 and the signal that ended it.
+int StatusOfChild(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(100);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
 TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
@@ -74,6 +88,30 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     }
     EXPECT_EQ(ReadFileText(target), "new bytes");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.pdf"});
+}
+
+// A temporary name already taken (left by an ended process whose ID this
+// one has now) is passed over: the write takes the next name.
+TEST(ReplacingFile, PassesOverATemporaryNameAlreadyTaken) {
+    TempDir dir;
+    const std::string target = dir.File("out.pdf");
+    // the names this process makes next, taken by files of its form
+    const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
+    const std::string next = FileUtils::GetTemporaryPathBeside(target);
+    ASSERT_TRUE(FileUtils::ReadTemporaryName(next.c_str(), nullptr));
+    const uint64_t number = std::stoull(next.substr(next.rfind('-') + 1));
+    for (uint64_t n = number + 1; n <= number + 3; ++n)
+        ASSERT_TRUE(WriteFileText(FileUtils::GetTemporaryPathOf(target, own, n), "left"));
+    {
+        FileUtils::ReplacingFile file(target);
+        ASSERT_TRUE(file.IsOpen()) << file.GetFailure();
+        ASSERT_TRUE(file.Write("new", 3));
+        ASSERT_TRUE(file.Commit()) << file.GetFailure();
+    }
+    EXPECT_EQ(ReadFileText(target), "new");
+    EXPECT_EQ(Names(dir.Path()).size(), 4u);
+    for (uint64_t n = number + 1; n <= number + 3; ++n)
+        EXPECT_EQ(ReadFileText(FileUtils::GetTemporaryPathOf(target, own, n)), "left");
 }
 
 // How a write fails: each case makes the file system refuse the write in
@@ -186,12 +224,30 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ReplacingFileFailure, ::testing::ValuesIn(kFa
 
 // ---------------------------------------------------------------- the sweep
 
-// A name of the temporary form with the owner's parts.
+// A name of the temporary form with the owner's parts, written out here as
+// docs/host.md gives it.
 std::string TemporaryName(const std::string& base, const FileUtils::TemporaryOwner& owner, const char* sequence = "1") {
     char parts[64];
     std::snprintf(parts, sizeof parts, ".zxtmp-%08x-%08x-%08x-%d-%s", owner.machine, owner.boot, owner.namespace_,
                   static_cast<int>(owner.process), sequence);
     return base + parts;
+}
+
+TEST(ReplacingFile, TemporaryNamesHaveTheirOwnersPartsInAFixedForm) {
+    FileUtils::TemporaryOwner owner;
+    owner.machine = 0x1234abcd;
+    owner.boot = 0x0000000f;
+    owner.namespace_ = 0xeffffffc;
+    owner.process = 4194304;
+    const std::string path = FileUtils::GetTemporaryPathOf("/f/a.pdf", owner, 17);
+    EXPECT_EQ(path, "/f/a.pdf.zxtmp-1234abcd-0000000f-effffffc-4194304-17");
+    EXPECT_EQ(path, "/f/" + TemporaryName("a.pdf", owner, "17"));
+    FileUtils::TemporaryOwner read;
+    ASSERT_TRUE(FileUtils::ReadTemporaryName("a.pdf.zxtmp-1234abcd-0000000f-effffffc-4194304-17", &read));
+    EXPECT_EQ(read.machine, owner.machine);
+    EXPECT_EQ(read.boot, owner.boot);
+    EXPECT_EQ(read.namespace_, owner.namespace_);
+    EXPECT_EQ(read.process, owner.process);
 }
 
 // Who a left file's name says made it, and whether the sweep removes it.
@@ -212,7 +268,9 @@ const LeftFileCase kLeftFiles[] = {
     {"AnEndedProcesssOfThisMachineAndBoot",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended)); }, true},
     {"ABooksOfAnEndedProcess",
-     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("book.indb", With(own, ended), "93"); },
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         return TemporaryName("book.indb", With(own, ended), "93");
+     },
      true},
     {"AnEarlierBoots",
      [](const FileUtils::TemporaryOwner& own, pid_t) {
@@ -230,7 +288,8 @@ const LeftFileCase kLeftFiles[] = {
      false},
     {"ThisProcesss", [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", own); }, false},
     {"ARunningProcesss",
-     [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", With(own, ::getppid())); }, false},
+     [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", With(own, ::getppid())); },
+     false},
     {"AnotherMachines",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
          FileUtils::TemporaryOwner other = With(own, ended);
@@ -254,11 +313,12 @@ const LeftFileCase kLeftFiles[] = {
      },
      false},
     // files of users that look like temporary files
-    {"AUsersOfTheEarlierForm", [](const FileUtils::TemporaryOwner&, pid_t ended) { return "x.tmp-" + std::to_string(ended); },
+    {"AUsersOfTheEarlierForm",
+     [](const FileUtils::TemporaryOwner&, pid_t ended) { return "x.tmp-" + std::to_string(ended); }, false},
+    {"AUsersWithAProcessNumber",
+     [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("notes.txt.tmp-999999"); }, false},
+    {"AUsersWithASmallNumber", [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("report.tmp-12"); },
      false},
-    {"AUsersWithAProcessNumber", [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("notes.txt.tmp-999999"); },
-     false},
-    {"AUsersWithASmallNumber", [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("report.tmp-12"); }, false},
     {"OneWithAPartInCapitals",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
          FileUtils::TemporaryOwner other = With(own, ended);
@@ -270,7 +330,9 @@ const LeftFileCase kLeftFiles[] = {
      [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended), "01"); },
      false},
     {"OneWithSomethingAfter",
-     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended)) + ".pdf"; },
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         return TemporaryName("a.indd", With(own, ended)) + ".pdf";
+     },
      false},
     {"OneWithoutItsNumber",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
@@ -278,8 +340,8 @@ const LeftFileCase kLeftFiles[] = {
          return name.substr(0, name.rfind('-'));
      },
      false},
-    {"OneWithoutAName", [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("", With(own, ended)); },
-     false},
+    {"OneWithoutAName",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("", With(own, ended)); }, false},
 };
 
 class LeftTemporaryFile : public ::testing::TestWithParam<LeftFileCase> {};
@@ -287,7 +349,8 @@ class LeftTemporaryFile : public ::testing::TestWithParam<LeftFileCase> {};
 TEST_P(LeftTemporaryFile, IsRemovedOnlyWhenItsProcessIsSurelyGone) {
     const LeftFileCase& c = GetParam();
     const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
-    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) GTEST_SKIP() << "this machine does not say where it runs";
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0)
+        GTEST_SKIP() << "this machine does not say where it runs";
     TempDir dir;
     const std::string name = c.fileName(own, EndedProcess());
     ASSERT_TRUE(WriteFileText(dir.File(name), "x")) << name;
@@ -317,7 +380,8 @@ TEST(ReplacingFile, TheSweepLeavesFolders) {
 // sweep, which removes them.
 TEST(ReplacingFile, AKilledRunsTemporaryFilesGoAtTheNextSweepALiveOnesStay) {
     const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
-    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) GTEST_SKIP() << "this machine does not say where it runs";
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0)
+        GTEST_SKIP() << "this machine does not say where it runs";
     TempDir dir;
     ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
     int ready[2];
@@ -354,25 +418,19 @@ TEST(ReplacingFile, AKilledRunsTemporaryFilesGoAtTheNextSweepALiveOnesStay) {
 // A second stop signal ends the process at once: the temporary file of a
 // write under way is removed, the target stays as it was. (In a child: the
 // signal ends it.)
-TEST(StopRequests, ASecondSignalEndsTheProcessLeavingNoTemporaryFile) {
+TEST(HostStop, ASecondSignalEndsTheProcessLeavingNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.File("book.indb");
     ASSERT_TRUE(WriteFileText(target, "earlier"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = StatusOfChild([&] {
         HostStop::InstallSignalHandlers();
         ::raise(SIGTERM);
         if (HostStop::GetSignal() != SIGTERM) ::_exit(1);
         FileUtils::ReplacingFile file(target);
         if (!file.Write("half", 4)) ::_exit(2);
         ::raise(SIGINT);
-        ::_exit(3);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    });
+    EXPECT_EQ(status, 128 + SIGINT);
     EXPECT_EQ(ReadFileText(target), "earlier");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"book.indb"});
 }
@@ -389,8 +447,8 @@ TEST(HeldReplacements, HoldCommitsUntilPlacedAllInTheOrderOfTheirFirstCommit) {
     FileUtils::HeldReplacements group;
     {
         FileUtils::HoldingReplacements holding(group);
-        for (const auto& [target, text] : std::vector<std::pair<std::string, std::string>>{
-                 {b, "first b"}, {a, "new a"}, {b, "second b"}}) {
+        for (const auto& [target, text] :
+             std::vector<std::pair<std::string, std::string>>{{b, "first b"}, {a, "new a"}, {b, "second b"}}) {
             FileUtils::ReplacingFile file(target);
             ASSERT_TRUE(file.Write(text.data(), text.size()));
             ASSERT_TRUE(file.Commit()) << file.GetFailure();
@@ -405,7 +463,8 @@ TEST(HeldReplacements, HoldCommitsUntilPlacedAllInTheOrderOfTheirFirstCommit) {
     EXPECT_FALSE(std::filesystem::exists(b));
     // the held files are of the temporary form: a kill leaves them to the next sweep
     size_t temporaries = 0;
-    for (const std::string& name : Names(dir.Path())) temporaries += FileUtils::ReadTemporaryName(name.c_str(), nullptr);
+    for (const std::string& name : Names(dir.Path()))
+        temporaries += FileUtils::ReadTemporaryName(name.c_str(), nullptr);
     EXPECT_EQ(temporaries, 2u);
 
     std::vector<std::string> placed;
@@ -445,6 +504,27 @@ TEST(HeldReplacements, TheInnermostScopeOfTheThreadHolds) {
     EXPECT_EQ(ReadFileText(dir.File("t1")), "t1");
     EXPECT_EQ(ReadFileText(dir.File("n1")), "n1");
     EXPECT_FALSE(std::filesystem::exists(dir.File("o1")));
+}
+
+// One group installed on several threads holds the commits of each.
+TEST(HeldReplacements, OneGroupHoldsTheCommitsOfSeveralThreads) {
+    TempDir dir;
+    FileUtils::HeldReplacements group;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            FileUtils::HoldingReplacements holding(group);
+            for (int i = 0; i < 25; ++i) {
+                FileUtils::ReplacingFile file(dir.File(std::to_string(t) + "-" + std::to_string(i)));
+                file.Write("x", 1);
+                file.Commit();
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(group.CountHeld(), 100u);
+    ASSERT_TRUE(group.PlaceAll()) << group.GetFailure();
+    EXPECT_EQ(Names(dir.Path()).size(), 100u);
+    for (const std::string& name : Names(dir.Path())) EXPECT_EQ(ReadFileText(dir.File(name)), "x") << name;
 }
 
 // Discard removes the held files and leaves the targets; so does the
@@ -527,9 +607,7 @@ TEST(TemporaryFileNote, NotedFilesAreRemovedByTheSignalPathUntilTheNoteGoes) {
         notes.emplace_back(path);
     }
     ASSERT_TRUE(WriteFileText(dir.File("kept.xml"), "x"));
-    {
-        FileUtils::TemporaryFileNote forgotten(dir.File("kept.xml"));
-    }
+    { FileUtils::TemporaryFileNote forgotten(dir.File("kept.xml")); }
     FileUtils::TemporaryFileNote moved = std::move(notes.back());
     notes.pop_back();
     FileUtils::RemoveTemporaryFilesUnderWay();
@@ -539,12 +617,10 @@ TEST(TemporaryFileNote, NotedFilesAreRemovedByTheSignalPathUntilTheNoteGoes) {
 // A second signal ends a child that holds replacements, has noted files
 // and a write under way: none of their files is left, the targets are as
 // they were.
-TEST(StopRequests, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
+TEST(HostStop, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
     TempDir dir;
     ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = StatusOfChild([&] {
         HostStop::InstallSignalHandlers();
         FileUtils::HeldReplacements group;
         FileUtils::HoldingReplacements holding(group);
@@ -562,17 +638,38 @@ TEST(StopRequests, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
         if (!file.Write("half", 4)) ::_exit(3);
         ::raise(SIGTERM);
         ::raise(SIGINT);
-        ::_exit(4);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    });
+    EXPECT_EQ(status, 128 + SIGINT);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "earlier");
 }
 
-TEST(StopRequests, NameTheSignalAndItsExitStatus) {
+// Past the file size limit, with the stop handlers in place (SIGXFSZ
+// ignored), a write fails as any refused write: the process is not killed,
+// the failure names the reason, the earlier file stays. (In a child: the
+// limit and the ignored signal are the process's.)
+TEST(HostStop, AWritePastTheFileSizeLimitIsARefusedWriteNotAKill) {
+    TempDir dir;
+    const std::string target = dir.File("big.pdf");
+    ASSERT_TRUE(WriteFileText(target, "earlier"));
+    const int status = StatusOfChild([&] {
+        HostStop::InstallSignalHandlers();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 50000;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        const std::string bytes(100000, 'x');
+        FileUtils::ReplacingFile file(target);
+        file.Write(bytes.data(), bytes.size());
+        if (file.Commit()) ::_exit(11);
+        ::_exit(file.GetFailure() == std::strerror(EFBIG) && file.GetFailure() == "File too large" ? 0 : 12);
+    });
+    EXPECT_EQ(status, 0) << "1000 and more: ended by the signal";
+    EXPECT_EQ(ReadFileText(target), "earlier");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.pdf"});
+}
+
+TEST(HostStop, NameTheSignalAndItsExitStatus) {
     EXPECT_STREQ(HostStop::GetSignalName(SIGINT), "SIGINT");
     EXPECT_STREQ(HostStop::GetSignalName(SIGTERM), "SIGTERM");
     EXPECT_STREQ(HostStop::GetSignalName(SIGHUP), "SIGHUP");

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "HostStop.h"
 #include "HttpRecorder.h"
 #include "IDFile.h"
 #include "MTConnectionSettings.h"
@@ -168,18 +169,67 @@ TEST_F(TransferTest, AFileThatTakesNoMoreFailsAndLeavesNothing) {
     EXPECT_EQ(body, ReadFileText(dir.File("again.jpg")));
 }
 
-// A download's temporary file carries the ID of its process; those that
-// downloads of a process that ended before it finished (a killed load) left
-// in the folder go at the first download into it, those of a running
-// process and files of no process stay.
+// A second stop signal that comes while a download runs ends the process
+// at once, leaving none of its files: neither the temporary file beside
+// the target nor the file made at its target in a new folder. (In a child:
+// the server's handler sends the two signals once the request came.)
+class SecondSignalDownloadTest : public TransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SecondSignalDownloadTest, LeavesNoFileOfTheDownload) {
+    const bool atTarget = GetParam();
+    const std::string folder = dir.File("item");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string target = folder + "/a.xml";
+    std::atomic<pid_t> child{0};
+    std::atomic<size_t> filesWhileRunning{0};
+    server.SetHandler([&](const RecordedRequest&) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (child.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        filesWhileRunning = Names(folder).size();
+        kill(child.load(), SIGTERM);
+        kill(child.load(), SIGINT);
+        return ScriptedReply::Ok("<late/>", "text/xml");
+    });
+    const std::string url = server.BaseURL() + "f";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        alarm(60);  // bounded: a download the signals never reach ends so
+        HostStop::InstallSignalHandlers();
+        MTDownloadFile ahead;
+        if (atTarget && !ahead.OpenInNewFolder(IDFile(target))) _exit(2);
+        MTTransfer().Download(PMString(url), IDFile(target), nullptr, atTarget ? &ahead : nullptr);
+        _exit(3);  // not reached: the second signal ends it
+    }
+    child = pid;
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    // ended by the second of the two to come in (both may be pending at once)
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) == 128 + SIGINT || WEXITSTATUS(status) == 128 + SIGTERM) << WEXITSTATUS(status);
+    EXPECT_EQ(1u, filesWhileRunning.load());
+    EXPECT_TRUE(Names(folder).empty()) << ::testing::PrintToString(Names(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SecondSignalDownloadTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AtItsTarget" : "BesideItsTarget"); });
+
+// A download's temporary file has the system's temporary name, which
+// carries its process; those that downloads of a process that ended before
+// it finished (a killed load) left in the folder go at the first download
+// into it, those of a running process and files of other names stay.
 TEST_F(TransferTest, TheTemporaryFilesOfAnEndedProcessGoAtTheNextDownload) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(0);
     ASSERT_EQ(child, waitpid(child, nullptr, 0));
-    const std::string ended = "a.jpg.part-AbCdEf.tmp-" + std::to_string(child);
-    const std::string running = "b.jpg.part-XyZ123.tmp-" + std::to_string(getppid());
-    const std::string ownerless = "c.jpg.part-QqQqQq";
+    FileUtils::TemporaryOwner owner = FileUtils::GetOwnTemporaryOwner();
+    owner.process = child;
+    const std::string ended = FileUtils::GetTemporaryPathOf("a.jpg", owner, 3);
+    owner.process = getppid();
+    const std::string running = FileUtils::GetTemporaryPathOf("b.jpg", owner, 4);
+    const std::string ownerless = "c.jpg.part-QqQqQq.tmp-" + std::to_string(child);
     for (const std::string& name : {ended, running, ownerless}) WriteFileText(dir.File(name), "left");
 
     std::vector<std::string> underWay;
@@ -189,13 +239,13 @@ TEST_F(TransferTest, TheTemporaryFilesOfAnEndedProcessGoAtTheNextDownload) {
     });
     ASSERT_TRUE(Download("d.jpg"));
     // while the download ran: its file beside the target, named for this process
-    const std::string own = ".tmp-" + std::to_string(getpid());
     ASSERT_EQ(3u, underWay.size());
     EXPECT_EQ(running, underWay[0]);
     EXPECT_EQ(ownerless, underWay[1]);
-    EXPECT_EQ(0u, underWay[2].rfind("d.jpg.part-", 0)) << underWay[2];
-    EXPECT_EQ(std::string("d.jpg.part-XXXXXX").size() + own.size(), underWay[2].size()) << underWay[2];
-    EXPECT_EQ(own, underWay[2].substr(underWay[2].size() - own.size()));
+    EXPECT_EQ(0u, underWay[2].rfind("d.jpg.zxtmp-", 0)) << underWay[2];
+    FileUtils::TemporaryOwner read;
+    ASSERT_TRUE(FileUtils::ReadTemporaryName(underWay[2].c_str(), &read)) << underWay[2];
+    EXPECT_EQ(getpid(), read.process);
     EXPECT_EQ((std::vector<std::string>{running, ownerless, "d.jpg"}), Names(dir.Path()));
 }
 

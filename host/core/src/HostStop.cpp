@@ -1,5 +1,6 @@
-#include "StopRequests.h"
+#include "HostStop.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 namespace {
 
 std::atomic<int> gSignal{0};
+std::atomic<bool> gOutputWhole{false};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
 
 void OnStopSignal(int signal) {
@@ -34,6 +36,12 @@ void InstallSignalHandlers() {
         // a system call the signal comes in goes on: the run stops where it looks
         action.sa_flags = SA_RESTART;
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+        ::signal(SIGXFSZ, SIG_IGN);
+        // a stop held back until now (the program's start blocks them) comes in
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+        ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
         return true;
     }();
     (void)installed;
@@ -62,6 +70,12 @@ void Ask(int signal) {
     gSignal.compare_exchange_strong(none, signal);
 }
 
-void Forget() { gSignal.store(0); }
+void Forget() {
+    gSignal.store(0);
+    gOutputWhole.store(false);
+}
+
+void NoteOutputWhole() { gOutputWhole.store(true); }
+bool IsOutputWhole() { return gOutputWhole.load(); }
 
 }  // namespace HostStop

@@ -2,12 +2,17 @@
 // first one asks the command under way to stop at its next safe point
 // (between documents, steps or downloads): it is noted, and the command
 // looks for it there. A second one ends the process at once, after removing
-// the temporary files of the safe writes under way, so no file is left cut
-// (exit status 128 and the signal's number).
+// every temporary file of the process (those of the safe writes under way,
+// the held and the noted ones: FileUtils::RemoveTemporaryFilesUnderWay), so
+// no file is left cut (exit status 128 and the signal's number).
 #pragma once
 
 namespace HostStop {
-// Installs the handlers of the three signals (once a process).
+// Installs the handlers of the three signals (once a process) and lets
+// them in (a program's start may block them until then, so that one that
+// comes before is held, not fatal); ignores SIGXFSZ: a write past the file
+// size limit then fails with EFBIG and is told as any refused write ("File
+// too large").
 void InstallSignalHandlers();
 // The signal that asked for the stop; 0 while none has.
 int GetSignal();
@@ -19,6 +24,10 @@ const char* GetSignalName(int signal);
 int GetExitStatus(int signal);
 // Notes a stop as the first signal would (the host's own and tests' use).
 void Ask(int signal);
-// Forgets a stop noted before (tests).
+// Forgets a stop noted before, and that an output was whole (tests).
 void Forget();
+// The command's output is whole (an export printed its JSON): a stop that
+// comes after it no longer changes the command's exit status.
+void NoteOutputWhole();
+bool IsOutputWhole();
 }  // namespace HostStop
