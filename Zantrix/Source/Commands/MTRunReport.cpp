@@ -447,6 +447,9 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
         err << "\n";
         return HostStop::GetExitStatus(signal);
     }
+    // The run did its work and printed its result: a stop from here on
+    // leaves its status as it is.
+    HostStop::NoteOutputWhole();
     // A run that made nothing failed, whatever it logged.
     if (files.empty()) {
         err << "layout-host " << command << ": ";

@@ -30,6 +30,8 @@ const OptionCase kOptionCases[] = {
     {"frame with one dash", "frame -x --server http://127.0.0.1:9/ --user demo --password-file WORK/pw {F-1}", "frame",
      "unknown option -x"},
     {"session", "session --frobnicate WORK/script.session", "session", "unknown option --frobnicate"},
+    {"export", "export --frobnicate", "export", "unknown option --frobnicate"},
+    {"export before its file", "export --frobnicate WORK/a.indd", "export", "unknown option --frobnicate"},
 };
 
 class CommandOptionsTest : public ::testing::TestWithParam<OptionCase> {};
