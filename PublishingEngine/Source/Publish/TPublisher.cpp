@@ -382,7 +382,7 @@ struct TPublisher::BookRun {
     bool16 exportBookPDF = kFalse;
     PMString bookFile, bookPDF;
     bool bookClaimed = false;         // the book's path is the run's and the book is not made yet
-    size_t bookResultAt = 0;          // where the book file stands in the result list
+    size_t resultsAt = 0;             // where the Book's files begin in the result list
     PMString bookDocPDF, bookDocSWF;  // the Book's names for document exports ("" when none)
     UIDRef book;
     PMString printBook, printPreset;
@@ -401,13 +401,12 @@ struct TPublisher::BookRun {
     K2Vector<UIDRef> tocDocuments;
     int32 missingFontTotal = 0;
 
-    // A Book that makes a book holds its documents' files back until its
-    // closing steps are done (they number the pages and fill the contents):
-    // they are then put in place together, made durable once, before the
-    // book is written. A run stopped before, or a process killed, leaves
-    // each earlier file as it was: no document is left unfinished over a
-    // finished one.
-    bool holdsDocuments = false;
+    // A Book holds its documents' files back until its closing steps are
+    // done (they number the pages, fill the contents, convert the
+    // variables): they are then put in place together, made durable once,
+    // before the book is written. A run stopped before, or a process
+    // killed, leaves each earlier file as it was: no document is left
+    // unfinished over a finished one.
     FileUtils::HeldReplacements heldFiles;
     struct HeldDocument {
         PMString file;
@@ -981,6 +980,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
         bool16 throughLink = kFalse;
         const PMString cutName = XMLFiles::CutName(folder, cutFiles + 1);
+        // noted before it is made: a second signal between the two finds it
+        cutNotes.emplace_back(UTF8Of(cutName));
         if (!FileUtils::WriteFilePiecesNotingLink(IDFile(UTF8Of(cutName)), pieces, 2, &throughLink)) {
             // This Document and the later ones get no XML file: they are
             // not built, and their earlier files stay as they were.
@@ -988,7 +989,6 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
             break;
         }
         ++cutFiles;
-        cutNotes.emplace_back(UTF8Of(cutName));
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
         cut.writtenAsNoLink.push_back(!throughLink);
         from = end;
@@ -1075,6 +1075,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         run.wholePage = wholePage;
         run.snapshotTaken = &snapshotTaken;
         run.keepsFiles = static_cast<bool>(documentDone);
+        run.resultsAt = results.size();
         auto attr = [&](const char* name) { return text.GetAttributeValue(name, bookAt); };
 
         if (EqualsIgnoringCase(attr("CreateBook"), "True")) {
@@ -1124,9 +1125,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
             // steps, so a Book that makes no document leaves no book.
             run.bookClaimed =
                 ClaimOutput(run.bookFile, FixedText("Publish"), "Book of BookFilename attribute could not be saved");
-            run.bookResultAt = results.size();
             Info(FixedText("BookFilename"), run.bookFile);
-            run.holdsDocuments = true;
         } else {
             Info("No book needed");
         }
@@ -1227,9 +1226,9 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     // Never over the master, the project file or an earlier output.
     if (!ClaimOutput(docFile, FixedText("Publish"), "Document of DocFilename attribute could not be saved"))
         return true;
-    // Whether a file of the Document stands there from before: a book that
-    // holds its documents keeps it when the Document fails.
-    const bool hadEarlier = run.holdsDocuments && IsRegularFileAt(documentFile);
+    // Whether a file of the Document stands there from before: a book keeps
+    // it when the Document fails.
+    const bool hadEarlier = IsRegularFileAt(documentFile);
     const auto failed = [&]() {
         KeepEarlierInBook(run, documentFile, docFile, hadEarlier);
         return true;
@@ -1309,10 +1308,9 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const bool contentsOrIndex = EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
     ErrorCode written = kSuccess;
     FileUtils::ForgetLastWriteFailure();
-    // A book's document is written aside until the Book's closing steps
+    // A Book's document is written aside until the Book's closing steps
     // are done (see BookRun).
-    std::optional<FileUtils::HoldingReplacements> holding;
-    if (run.holdsDocuments) holding.emplace(run.heldFiles);
+    std::optional<FileUtils::HoldingReplacements> holding(std::in_place, run.heldFiles);
     if (dynamic) {
         for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
             Error(FixedText("DocumentBuilder"), note);
@@ -1328,10 +1326,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         HostDocuments::CloseDocument(document);
         return failed();
     }
-    if (run.holdsDocuments)
-        run.heldDocuments.push_back(BookRun::HeldDocument{docFile, hadEarlier});
-    else
-        results.push_back(docFile);
+    run.heldDocuments.push_back(BookRun::HeldDocument{docFile, hadEarlier});
     const bool listed = dynamic || contentsOrIndex || EqualsIgnoringCase(type, "Static");
     if (listed) {
         run.documents.push_back(document);
@@ -1456,8 +1451,8 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
         else
             ForgetHeldDocument(run, i);
     }
-    // where the documents would have stood, after the book
-    results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.bookResultAt), made.begin(), made.end());
+    // first among the Book's files (after its book, which is put before them)
+    results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.resultsAt), made.begin(), made.end());
 }
 
 void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
@@ -1493,8 +1488,6 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
 
     const bool exportsDocuments = !run.createBook && !run.snapshot;
     const TProjectText tag = exportsDocuments && !run.documents.empty() ? TProjectText(run.bookTag) : TProjectText();
-    std::optional<FileUtils::HoldingReplacements> holding;
-    if (run.holdsDocuments) holding.emplace(run.heldFiles);
     for (size_t i = 0; i < run.documents.size(); ++i) {
         const UIDRef& document = run.documents[i];
         if (run.keptEarlier[i]) {
@@ -1508,7 +1501,12 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
             if (HostDocuments::IsModified(document)) {
                 Info("trying to save document");
                 FileUtils::ForgetLastWriteFailure();
-                if (HostDocuments::SaveDocument(document) != kSuccess) {
+                // written aside until the Book's documents are put in place
+                const auto save = [&] {
+                    const FileUtils::HoldingReplacements holding(run.heldFiles);
+                    return HostDocuments::SaveDocument(document);
+                };
+                if (save() != kSuccess) {
                     IDFile file;
                     HostDocuments::GetFile(document, &file);
                     const PMString path = FileUtils::IDFileToPMString(file);
@@ -1529,13 +1527,13 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         }
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
     }
-    holding.reset();
     if (documentDone && run.keepsFiles && !IsStopping())
         for (const auto& left : run.unlisted) documentDone(left.first, left.second, run.useHighRes != 0);
-    // The book's documents go in place just before the book: a stop asked
-    // there (or before) leaves them all as they were.
+    // The Book's documents go in place at the end of its closing steps, a
+    // book's just before it: a stop asked there (or before) leaves them all
+    // as they were.
     const bool writesBook = run.createBook && !IsStopping();
-    if (run.holdsDocuments) PlaceHeldDocuments(run, results, !writesBook);
+    PlaceHeldDocuments(run, results, run.createBook ? !writesBook : stopped);
     if (writesBook) {
         Info("saving book");
         if (run.keepsEarlierBook) {
@@ -1543,7 +1541,7 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         } else if (haveBook) {
             FileUtils::ForgetLastWriteFailure();
             if (HostBooks::SaveBook(run.book) == kSuccess)
-                results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.bookResultAt), run.bookFile);
+                results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.resultsAt), run.bookFile);
             else
                 WriteFailed("Book of BookFilename attribute could not be saved", run.bookFile);
         }

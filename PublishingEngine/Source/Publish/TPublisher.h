@@ -15,9 +15,9 @@
 // script) or an earlier output of the same run: the writer of such a path
 // gets the error entry of its step, naming the path and what holds it.
 // Each output replaces an earlier file only once it is written whole: a
-// document once its import and build ended well (a document of a Book that
-// makes a book only once the Book's closing steps are done, all of them
-// together), the book at its Book's closing steps; a write that fails is an
+// document once its import and build ended well and its Book's closing
+// steps are done (the Book's documents all together, before its book), the
+// book at its Book's closing steps; a write that fails is an
 // error entry that names the file and the reason. A Document that fails
 // does not make the book lose it: the book keeps its earlier file.
 #pragma once

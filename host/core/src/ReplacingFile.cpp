@@ -289,14 +289,18 @@ void ReplacingFile::Open(const std::string& target) {
             fLong = path;
             fPath = fLong.c_str();
         }
+        // noted before it is made: a second signal that comes between the
+        // two finds it (removing a name not made yet does no harm)
+        fNote = TakeNote(fPath);
         fFD = ::open(fPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fFD >= 0 || errno != EEXIST) break;
+        if (fFD >= 0) break;
+        const int error = errno;
+        GiveNoteBack(fNote);
+        fNote = nil;
+        errno = error;
+        if (error != EEXIST) break;
     }
-    if (fFD < 0) {
-        Fail(errno);
-        return;
-    }
-    fNote = TakeNote(fPath);
+    if (fFD < 0) Fail(errno);
 }
 
 ReplacingFile::~ReplacingFile() {

@@ -154,8 +154,8 @@ protected:
 // closing steps (8), each document's save and exports (9 to 11), its book
 // (12) and the book's PDF (13), the end of the Book (14), the second Book's
 // Document (15), its closing steps (16), its document's exports (17) and
-// the end of that Book (18). The documents of the first Book, which makes
-// a book, are put in place with its book only.
+// the end of that Book (18). A Book's documents are put in place at the
+// end of its closing steps, the first Book's with its book.
 struct StopCase {
     const char* name;
     int stopAt;
@@ -173,7 +173,7 @@ const StopCase kStops[] = {
     {"before the book is exported", 13, {"b.indb", "a.indd", "b.indd", "c.indd"}},
     {"between the Books", 14, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"before the second Book's document", 15, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
-    {"before the exports of the second Book", 17, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd"}},
+    {"before the exports of the second Book", 17, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"at the end of the last Book", 18, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
     {"never", 0, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
 };
