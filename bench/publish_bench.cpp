@@ -273,9 +273,12 @@ void BM_Durability(benchmark::State& state) {
     std::vector<double>& durable = gDurableSeconds[n];
     std::vector<double>& unsynced = gUnsyncedSeconds[n];
     for (auto _ : state) {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 10; ++i) {
             const bool synced = i % 2 == 0;
             for (const fs::path& f : Outputs(folder, inputs)) fs::remove(f);
+            // each run starts with nothing left to write: the bytes an earlier
+            // run left in the cache are not its to wait for
+            ::sync();
             FileUtils::SetDurableReplacement(synced);
             const RunResult r = PublishInChild(project);
             FileUtils::SetDurableReplacement(true);
