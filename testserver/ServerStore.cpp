@@ -14,6 +14,8 @@
 #include <set>
 #include <sstream>
 
+#include "ReplacingFile.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -495,20 +497,8 @@ std::string ServerStore::StoreUpload(const std::string& item, const std::string&
     fs::create_directories(target.parent_path(), ec);
     // Written beside the file and put in its place whole: a client reading
     // the earlier upload meanwhile reads all of it.
-    static std::atomic<unsigned> made{0};
-    const fs::path part = target.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) {
-        fs::remove(part, ec);
-        return {};
-    }
-    fs::rename(part, target, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return {};
-    }
+    FileUtils::ReplacingFile out(target.string());
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) return {};
     fUploads[file] = target.string();
     return file;
 }
@@ -564,15 +554,10 @@ void ServerStore::Save() const {
         pending.insert(pending.end(), item->children.rbegin(), item->children.rend());
     }
     j["items"] = items;
-    const fs::path target = fs::path(fFolder) / "fixture.json";
-    const fs::path temp = fs::path(fFolder) / "fixture.json.saving";
-    {
-        std::ofstream out(temp);
-        // Texts come in valid (the connections replace what is not); a
-        // stray invalid byte is written as U+FFFD rather than ending the server.
-        out << j.dump(1, '\t', false, json::error_handler_t::replace) << "\n";
-        if (!out) return;
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
+    // Texts come in valid (the connections replace what is not); a stray
+    // invalid byte is written as U+FFFD rather than ending the server.
+    const std::string text = j.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+    // put in place whole: a save cut short leaves the earlier fixture
+    FileUtils::ReplacingFile out((fs::path(fFolder) / "fixture.json").string());
+    if (out.Write(text.data(), text.size())) out.Commit();
 }

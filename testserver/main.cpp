@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "ReplacingFile.h"
 #include "ZantrixServer.h"
 
 namespace {
@@ -172,9 +173,14 @@ int main(int argc, char** argv) {
     }
     std::cout << "zantrix-server: serving " << options.fixture << " at " << server.BaseURL() << std::endl;
     if (!portFile.empty()) {
-        const std::string temp = portFile + ".tmp";
-        std::ofstream(temp) << server.Port() << "\n";
-        std::rename(temp.c_str(), portFile.c_str());
+        // put in place whole: a reader of the file finds the whole port or no file
+        const std::string port = std::to_string(server.Port()) + "\n";
+        FileUtils::ReplacingFile out(portFile);
+        if (!out.Write(port.data(), port.size()) || !out.Commit()) {
+            std::cerr << "zantrix-server: cannot write the port to " << portFile << ": " << out.GetFailure() << "\n";
+            server.Stop();
+            return 1;
+        }
     }
     while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server.Stop();

@@ -1,6 +1,10 @@
 // The operations that the client never sends, called through the binding
 // with the session cookie of a log-in: the server answers them from the
 // fixture all the same.
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "ServerTestSupport.h"
 #include "ZantrixServiceSoapProxy.h"
 #include "soapH.h"
@@ -155,6 +159,16 @@ TEST_F(OperationServerTest, UploadZipKeepsTheBytes) {
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(std::string::npos, kept.find(SampleFixture()));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes), ReadFileText(kept));
+    // a second upload of the name takes the first one's place whole, and
+    // leaves nothing else beside it
+    bytes[4] = 9;
+    ASSERT_EQ(SOAP_OK, proxy.UploadZip(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_TRUE(r.UploadZipResult);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes), ReadFileText(kept));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(kept).parent_path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"pages.zip"});
 }
 
 }  // namespace
