@@ -111,9 +111,9 @@ size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
         sink->overLimit = true;
         return 0;
     }
-    if (FileUtils::WriteWhole(sink->file, data, bytes) != 0) {
+    if (const int error = FileUtils::WriteWhole(sink->file, data, bytes)) {
         sink->failed = true;
-        sink->error = errno ? errno : ENOSPC;
+        sink->error = error;
         return 0;
     }
     sink->written += static_cast<int64>(bytes);

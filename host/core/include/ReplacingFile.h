@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "IDFile.h"
@@ -161,6 +162,8 @@ private:
     // a group may be installed on several threads at once
     mutable std::mutex fLock;
     std::vector<Held> fHeld;
+    // where each target stands in fHeld: a run holds hundreds
+    std::unordered_map<std::string, size_t> fPlaceOf;
     std::string fFailure;
 };
 

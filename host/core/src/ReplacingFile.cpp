@@ -391,14 +391,22 @@ int SyncFile(int fd) {
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
+namespace {
+// Syncs the open folder: 0, or the error number.
+int SyncFolder(int fd) {
+    if (::fsync(fd) == 0) return 0;
+    // a file system that cannot sync a folder keeps its names its own way
+    return errno == EINVAL || errno == EROFS ? 0 : errno;
+}
+}  // namespace
+
 int SyncFolderOf(const std::string& path) {
     if (!gDurable.load(std::memory_order_relaxed)) return 0;
     const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    const int error = SyncFolder(fd);
     ::close(fd);
-    // a file system that cannot sync a folder keeps its names its own way
-    return error == EINVAL || error == EROFS ? 0 : error;
+    return error;
 }
 
 bool ReplacingFile::Commit() {
@@ -519,14 +527,15 @@ HeldReplacements::~HeldReplacements() { Discard(); }
 
 void HeldReplacements::Hold(const std::string& target, const char* temporary, TemporaryNote* note) {
     std::lock_guard<std::mutex> guard(fLock);
-    for (Held& held : fHeld) {
-        if (held.target != target) continue;
-        Remove(held);
-        held.temporary = temporary;
-        held.note = note;
+    const auto [at, isNew] = fPlaceOf.try_emplace(target, fHeld.size());
+    if (isNew) {
+        fHeld.push_back(Held{target, temporary, note});
         return;
     }
-    fHeld.push_back(Held{target, temporary, note});
+    Held& held = fHeld[at->second];
+    Remove(held);
+    held.temporary = temporary;
+    held.note = note;
 }
 
 void HeldReplacements::Remove(Held& held) {
@@ -538,9 +547,7 @@ void HeldReplacements::Remove(Held& held) {
 
 bool HeldReplacements::IsHeld(const std::string& target) const {
     std::lock_guard<std::mutex> guard(fLock);
-    for (const Held& held : fHeld)
-        if (held.target == target) return true;
-    return false;
+    return fPlaceOf.count(target) != 0;
 }
 
 size_t HeldReplacements::CountHeld() const {
@@ -616,32 +623,36 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
             auto at = folders.find(folder);
             const int fd =
                 at != folders.end() ? at->second.fd : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            int error = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
+            const int error = fd < 0 ? errno : SyncFolder(fd);
             if (fd >= 0 && at == folders.end()) ::close(fd);
-            if (error != 0 && error != EINVAL && error != EROFS) fail(*target, error);
+            if (error != 0) fail(*target, error);
         }
     }
     for (auto& entry : folders) ::close(entry.second.fd);
     // what was not placed is removed
     for (Held& held : fHeld) Remove(held);
     fHeld.clear();
+    fPlaceOf.clear();
     return fFailure.empty();
 }
 
 void HeldReplacements::Discard(const std::string& target) {
     std::lock_guard<std::mutex> guard(fLock);
-    for (auto at = fHeld.begin(); at != fHeld.end(); ++at) {
-        if (at->target != target) continue;
-        Remove(*at);
-        fHeld.erase(at);
-        return;
-    }
+    const auto at = fPlaceOf.find(target);
+    if (at == fPlaceOf.end()) return;
+    const size_t place = at->second;
+    fPlaceOf.erase(at);
+    Remove(fHeld[place]);
+    fHeld.erase(fHeld.begin() + static_cast<std::ptrdiff_t>(place));
+    for (auto& entry : fPlaceOf)
+        if (entry.second > place) --entry.second;
 }
 
 void HeldReplacements::Discard() {
     std::lock_guard<std::mutex> guard(fLock);
     for (Held& held : fHeld) Remove(held);
     fHeld.clear();
+    fPlaceOf.clear();
 }
 
 const std::string& HeldReplacements::GetFailure() const { return fFailure; }
