@@ -310,10 +310,11 @@ TEST_F(SampleProject, TheWorkedExamplesItemSnapshotShowsItsTitleOnTheBand) {
     const std::string project = GuidesWorkedExample();
     ASSERT_FALSE(project.empty());
     fs::copy_file(CatalogFolder() + "/garden.png", InFolder("garden.png"));
-    Publish(WriteProject(project, "leaflet.xml"), 1, InFolder("leaflet.jpg"), "72", 0);
+    // A snapshot is a JPEG whatever its file's name.
+    Publish(WriteProject(project, "leaflet.xml"), 1, InFolder("leaflet.png"), "72", 0);
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
-    ASSERT_TRUE(DecodeJpeg(InFolder("leaflet.jpg"), &w, &h, &rgb));
+    ASSERT_TRUE(DecodeJpeg(InFolder("leaflet.png"), &w, &h, &rgb));
     // The band starts at the page's top-left corner, so the snapshot does;
     // at 72 pixels per inch a pixel is a point.
     const auto mm = [](double v) { return v * 72 / 25.4; };
