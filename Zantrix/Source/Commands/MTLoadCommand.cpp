@@ -23,6 +23,7 @@
 #include <iostream>
 
 #include "HostCommandList.h"
+#include "HostCommandWords.h"
 #include "IDFile.h"
 #include "MTConnectionSettings.h"
 #include "MTRunReport.h"
@@ -122,7 +123,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         } else if (a == "--password") {
             return Usage(err,
                          "the password is read from --password-file or standard input, never from the command line");
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else if (HostCommandWords::IsOption(a)) {
             return Usage(err, "unknown option " + a);
         } else if (item.empty()) {
             item = a;
