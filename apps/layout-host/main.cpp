@@ -158,10 +158,14 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
         return 0;
     }
 
-    if (const std::string unusable = DescribeUnusableCacheRoot(options.cacheRoot); !unusable.empty()) {
-        std::cerr << "layout-host: --cache-root " << options.cacheRoot << ": " << unusable << "\n";
+    // The cache root, wherever it comes from, is checked before anything
+    // runs, and the host takes the one checked.
+    const CacheRootChoice root = ChooseCacheRoot(options.cacheRoot);
+    if (const std::string unusable = DescribeUnusableCacheRoot(root.path); !unusable.empty()) {
+        std::cerr << "layout-host: " << root.named << ": " << unusable << "\n";
         return 2;
     }
+    options.cacheRoot = root.path;
     // A stop asked while the command ran ends the run with the stop's
     // status, unless the command's output was whole by then (an export that
     // printed its JSON); one that comes after the command (while the host
