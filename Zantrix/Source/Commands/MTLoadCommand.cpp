@@ -84,15 +84,19 @@ sigset_t StopSignals() {
 }
 
 // Waits for a key with the stop signals let in; false once a stop is asked
-// (the signal ends the wait at once: a wait is never taken up again).
+// (the signal ends the wait at once: a wait is never taken up again). A
+// signal that another thread of the process takes is seen within a quarter
+// of a second.
 bool WaitForKeyUnlessStopped(int fd) {
     sigset_t waiting;
     pthread_sigmask(SIG_SETMASK, nullptr, &waiting);
     for (int signal : kStopSignals) sigdelset(&waiting, signal);
+    const timespec kLookAgain{0, 250 * 1000 * 1000};
     for (;;) {
         if (HostStop::IsAsked()) return false;
         pollfd in{fd, POLLIN, 0};
-        if (ppoll(&in, 1, nullptr, &waiting) >= 0 || errno != EINTR) return true;
+        const int ready = ppoll(&in, 1, &kLookAgain, &waiting);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
     }
 }
 
