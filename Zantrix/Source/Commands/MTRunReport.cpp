@@ -18,9 +18,12 @@
 #include "HostStop.h"
 #include "Styles.h"
 #include "TPagesBuilder.h"
+#include "TProjectText.h"
+#include "ScriptLabels.h"
 #include "TextModel.h"
 #include "XMLElementTag.h"
 #include "XMLReference.h"
+#include "XMLSourceLine.h"
 
 namespace {
 
@@ -117,6 +120,147 @@ bool HasXMLDeclaration(const std::string& projectFile) {
     return start != std::string::npos && text.find("?>", start) != std::string::npos;
 }
 
+// The line breaks of the text from the index to the end index, as XML
+// reads them: a CR LF pair or a lone CR counts once.
+int32 CountLineBreaks(const std::string& text, size_t from, size_t to) {
+    int32 breaks = 0;
+    for (size_t i = from; i < to; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++breaks;
+    return breaks;
+}
+
+// The line (from 1) each Document element of the project file begins on,
+// in file order: the Documents as the run cuts them from the file (after
+// the first "<Documents", each "<Document" that begins no "<Documents", up
+// to its "</Document>" or, an empty one, its tag's end). None when the
+// file cannot be read.
+std::vector<int32> ReadDocumentLines(const std::string& projectFile) {
+    std::vector<int32> lines;
+    std::string text;
+    if (FileUtils::ReadRegularFile(IDFile(projectFile), &text) != FileUtils::ReadOutcome::kRead) return lines;
+    const size_t documentsAt = text.find("<Documents");
+    if (documentsAt == std::string::npos) return lines;
+    int32 line = 1;
+    size_t counted = 0;
+    for (size_t from = documentsAt + 10;;) {
+        const size_t at = text.find("<Document", from);
+        if (at == std::string::npos) break;
+        if (text.compare(at, 10, "<Documents") == 0) {
+            from = at + 1;
+            continue;
+        }
+        bool empty = false;
+        const size_t tagEnd = FindXmlTagEnd(std::string_view(text), at, empty);
+        const size_t close = empty ? tagEnd : text.find("</Document>", at);
+        if (close == std::string::npos) break;
+        line += CountLineBreaks(text, counted, at);
+        counted = at;
+        lines.push_back(line);
+        from = empty ? tagEnd + 1 : close + 11;
+    }
+    return lines;
+}
+
+// Characters that show nothing of a text: blanks, line and paragraph
+// breaks, controls, and the marks of anchored objects and the like.
+bool ShowsNothing(char32_t c) {
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFC ||
+           (c >= 0x200B && c <= 0x200D);
+}
+
+// What begins a text, as a story's frame and its element are matched by
+// it: its first characters that show something, blanks left out.
+std::u32string TextKey(const std::u32string& text) {
+    constexpr size_t kKeyLength = 24;
+    std::u32string key;
+    for (size_t i = 0; i < text.size() && key.size() < kKeyLength; ++i)
+        if (!ShowsNothing(text[i])) key.push_back(text[i]);
+    return key;
+}
+
+// The first words of a text as a user reads them: blanks, breaks and
+// marks between them made one blank, at most some 40 characters (cut
+// after a word where one ends late enough), "..." where it goes on (past
+// the characters given, when goesOn).
+std::string FirstWords(const std::u32string& text, bool goesOn) {
+    constexpr size_t kMost = 40;
+    std::u32string words;
+    bool more = false;
+    for (char32_t c : text) {
+        if (ShowsNothing(c)) {
+            if (!words.empty() && words.back() != U' ') words.push_back(U' ');
+            continue;
+        }
+        if (words.size() >= kMost) {
+            more = true;
+            break;
+        }
+        words.push_back(c);
+    }
+    if (more) {
+        const size_t blank = words.rfind(U' ');
+        if (blank != std::u32string::npos && blank >= kMost / 2) words.resize(blank);
+    }
+    while (!words.empty() && words.back() == U' ') words.pop_back();
+    return WideString(words).GetUTF8String() + (more || goesOn ? "..." : "");
+}
+
+// Lines of elements by a key (a kind and what names the element): a
+// key that more than one element has finds none (-1).
+using ElementLines = std::unordered_map<std::u32string, int32>;
+
+// Notes the element's line under the key; a key of the kind alone (the
+// element has nothing of that) is not noted.
+void NoteLine(ElementLines& lines, std::u32string key, int32 line) {
+    if (key.size() < 2) return;
+    const auto [at, isNew] = lines.try_emplace(std::move(key), line);
+    if (!isNew) at->second = -1;
+}
+
+// The line of the one element that has the key; 0 when none or several.
+int32 FindLine(const ElementLines& lines, const std::u32string& key) {
+    const auto at = lines.find(key);
+    return at == lines.end() || at->second < 0 ? 0 : at->second;
+}
+
+// A story as a finding names it, and the line of the text frame element
+// its first frame was made of (0: not known).
+struct StoryPlace {
+    std::string what;
+    int32 line = 0;
+};
+
+// The story by what a user sees of it: its first words, and its first
+// frame with its name and its page ("the story "Lorem ipsum..." (TextFrame
+// "body" on page 2)"). The frame's element is the one text frame of its
+// name, else of its ID, else of the story's first characters.
+StoryPlace FindStoryPlace(const UIDRef& story, const ElementLines& frames) {
+    StoryPlace place;
+    const int32 length = HostText::GetLength(story), read = std::min<int32>(length, 400);
+    const std::u32string text = HostText::GetText(story, 0, read).GetText();
+    const std::string words = FirstWords(text, length > read);
+    place.what = words.empty() ? "a story without text" : "the story \"" + words + "\"";
+    const HostStories::ThreadView thread(story);
+    if (thread.IsEmpty()) {
+        place.line = FindLine(frames, U'T' + TextKey(text));
+        return place;
+    }
+    const UIDRef frame = thread.GetRef(0);
+    const PMString name = HostLabels::GetLabel(frame, PMString("Name"));
+    std::string shown = name.IsEmpty() ? "a text frame" : "TextFrame \"" + name.GetUTF8String() + "\"";
+    const UIDRef page(story.GetDataBase(), HostPages::GetOwnerPage(frame));
+    if (page.GetUID().IsValid() && HostPages::GetPageIndex(page) >= 0)
+        shown += " on page " + HostPages::GetPageNumberString(page).GetUTF8String();
+    place.what += " (" + shown + ")";
+    for (const std::u32string& key :
+         {U'N' + WideString(name).GetText(),
+          U'Q' + WideString(HostLabels::GetLabel(frame, PMString("QuorvaneID"))).GetText(), U'T' + TextKey(text)}) {
+        place.line = FindLine(frames, key);
+        if (place.line > 0) break;
+    }
+    return place;
+}
+
 // The kind of page item the element is (one of kItemTags), nil when none.
 const char* ItemTagOf(const XMLReference& element) {
     static const std::vector<WideString> kWideTags(std::begin(kItemTags), std::end(kItemTags));
@@ -147,7 +291,11 @@ bool HasItemsOnPages(const UIDRef& document) {
 struct AskedFont {
     std::string asker;  // character style "NAME", paragraph style "NAME" or local formatting
     PMString family, face;
+    std::u32string style;  // the style's key (StyleKey), empty for local formatting
 };
+
+// How a style's element and the style are matched: its kind and its name.
+std::u32string StyleKey(char32_t kind, const PMString& name) { return kind + WideString(name).GetText(); }
 
 bool SetsFamily(const AttributeBossList& attributes) { return attributes.FindValue(kTextAttrFontUIDBoss) != nil; }
 
@@ -179,26 +327,31 @@ std::vector<AskedFont> FindMissingFonts(const UIDRef& document) {
                                     : PMString("Regular");
                 if (family.IsEmpty() || HostFonts::HasFace(family, face)) continue;
                 std::string asker = "local formatting";
+                std::u32string style;
                 if (!SetsFamily(HostText::GetCharacterOverrides(story, at))) {
                     const UIDRef characterStyle(db, HostText::GetCharacterStyle(story, at));
                     const AttributeBossList characterAttributes =
                         characterStyle.GetUID().IsValid() ? HostTextStyles::GetMergedAttributes(characterStyle)
                                                           : AttributeBossList();
                     if (SetsFamily(characterAttributes)) {
-                        asker = "character style \"" + HostTextStyles::GetName(characterStyle).GetUTF8String() + "\"";
+                        const PMString name = HostTextStyles::GetName(characterStyle);
+                        asker = "character style \"" + name.GetUTF8String() + "\"";
+                        style = StyleKey(U'C', name);
                         if (characterAttributes.FindValue(kTextAttrFontStyleBoss)) face = FaceOf(characterAttributes);
                     } else if (!SetsFamily(HostText::GetParagraphOverrides(story, at))) {
                         const UIDRef paragraphStyle(db, HostText::GetParagraphStyle(story, at));
                         const AttributeBossList paragraphAttributes =
                             HostTextStyles::GetMergedAttributes(paragraphStyle);
-                        asker = "paragraph style \"" + HostTextStyles::GetName(paragraphStyle).GetUTF8String() + "\"";
+                        const PMString name = HostTextStyles::GetName(paragraphStyle);
+                        asker = "paragraph style \"" + name.GetUTF8String() + "\"";
+                        style = StyleKey(U'P', name);
                         if (paragraphAttributes.FindValue(kTextAttrFontStyleBoss)) face = FaceOf(paragraphAttributes);
                     }
                 }
                 const bool known = std::any_of(found.begin(), found.end(), [&](const AskedFont& f) {
                     return f.asker == asker && f.family == family;
                 });
-                if (!known) found.push_back(AskedFont{asker, family, face});
+                if (!known) found.push_back(AskedFont{asker, family, face, std::move(style)});
             }
         }
     }
@@ -251,6 +404,8 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
             ShowProgress();
         } else if (units.compare(0, prefix.size(), prefix) == 0) {
             SetBaseName(units, prefix.size(), currentDocument);
+            // the Document of the file, for its warnings' lines
+            documentNumbers.try_emplace(PMString(units.substr(prefix.size())).GetUTF8String(), documentsStarted);
         } else if (text == kEndOfDocuments) {
             currentDocument.clear();  // what follows concerns the book and its documents together
             documentsSaved = 0;
@@ -284,10 +439,27 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
     ShowProgress();
 }
 
-void MTRunReport::Warn(const std::string& document, std::string text, std::string& lines) {
-    lines.append("layout-host ").append(command).append(": warning: ").append(document).append(": ");
-    lines.append(text).append("\n");
-    warnings.push_back(Entry{document, std::string(), std::move(text)});
+void MTRunReport::Warn(Warning warning, std::string& lines) {
+    lines.append("layout-host ").append(command).append(": warning: ").append(warning.document);
+    if (!warning.documentName.empty() || warning.line > 0) {
+        lines.append(" (Document");
+        if (!warning.documentName.empty()) lines.append(" \"").append(warning.documentName).append("\"");
+        if (warning.line > 0) lines.append(", ").append(project).append(" line ").append(std::to_string(warning.line));
+        lines.append(")");
+    }
+    lines.append(": ").append(warning.text).append("\n");
+    warnings.push_back(std::move(warning));
+}
+
+int32 MTRunReport::FindDocumentLine(const std::string& file) {
+    const auto number = documentNumbers.find(file);
+    if (number == documentNumbers.end()) return 0;
+    if (!documentLinesRead) {
+        documentLines = ReadDocumentLines(projectAsGiven);
+        documentLinesRead = true;
+    }
+    const size_t index = static_cast<size_t>(number->second) - 1;
+    return index < documentLines.size() ? documentLines[index] : 0;
 }
 
 void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bool highRes) {
@@ -295,54 +467,44 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     const auto [entry, isNew] = checked.try_emplace(file.GetUTF8String());
     if (!isNew || !HostDocuments::IsDocument(document)) return;
     const std::string& path = entry->first;
-    // kept by the document's file once looked over (no entry when nothing is found)
-    std::vector<std::string> found;
+    Findings& findings = entry->second;
 
-    if (!HasItemsOnPages(document)) found.push_back("the document was built with no page items");
-    for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
-        const UIDRef story(document.GetDataBase(), HostStories::GetNthStory(document, i));
-        if (HostComposition::IsOverset(story)) {
-            const int32 lines = HostComposition::CountOversetLines(story);
-            found.push_back("overset text: story " + std::to_string(i + 1) + " has " + std::to_string(lines) +
-                            " line(s) that do not fit its frames");
-        }
-        const std::vector<UTF32TextChar> missing = HostComposition::GetMissingGlyphs(story);
-        if (!missing.empty()) {
-            std::string codes;
-            for (UTF32TextChar c : missing) {
-                char code[16];
-                std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
-                codes += code;
-            }
-            found.push_back("missing glyphs in story " + std::to_string(i + 1) + ": no installed face has" + codes);
+    // The Document as the project file names it: its element is the root
+    // of the structure the run imported.
+    static const WideString kName("Name"), kDocFilename("DocFilename"), kQuorvaneID("QuorvaneID");
+    const XMLReference root = HostXML::GetRootElement(document);
+    if (InterfacePtr<IIDXMLElement> rootElement{root.Instantiate()}) {
+        for (const WideString* naming : {&kName, &kDocFilename, &kQuorvaneID}) {
+            findings.documentName = Attribute(*rootElement, *naming);
+            if (!findings.documentName.empty()) break;
         }
     }
-    for (const AskedFont& font : FindMissingFonts(document)) {
-        const std::pair<PMString, PMString> used = HostFonts::GetFaceUsedFor(font.family, font.face);
-        std::string text = "missing font \"" + font.family.GetUTF8String() + " " + font.face.GetUTF8String() + "\" (" +
-                           font.asker + ")";
-        if (!used.first.IsEmpty())
-            text += ": set in \"" + used.first.GetUTF8String() + " " + used.second.GetUTF8String() + "\" instead";
-        found.push_back(text);
-    }
+    findings.rootLine = HostXML::GetSourceLine(root);
 
-    // The page elements of the document's structure (the children of a
-    // "Page" or "Grid" element): items the builder left out, and image
-    // frames left empty because the file that the run's image source names
-    // is not there or is no picture. Only an element with children is asked
-    // whether it is a page, and only a page's children what item they are.
+    // The elements of the document's structure: the page elements (the
+    // children of a "Page" or "Grid" element): items the builder left out,
+    // and image frames left empty because the file that the run's image
+    // source names is not there or is no picture; and, for the lines of
+    // the other findings, the text frames among them by their names, IDs
+    // and first characters, and the styles (the "Style" children of
+    // "ParagraphStyles" and "CharacterStyles") by their kinds and names.
+    // Only an element with children is asked what holds them, and only
+    // their children what they are.
     struct Pending {
         XMLReference ref;
-        bool onPage;  // its parent is a "Page" or "Grid" element
+        char32_t parent;  // U'G' a page or grid, U'P' or U'C' the paragraph or character styles, else 0
     };
-    static const WideString kPage("Page"), kGrid("Grid"), kZIndex("Z-Index"), kName("Name");
+    static const WideString kPage("Page"), kGrid("Grid"), kZIndex("Z-Index"), kParagraphStyles("ParagraphStyles"),
+        kCharacterStyles("CharacterStyles"), kStyle("Style"), kStylename("Stylename");
     static const WideString kHighResSrc("HighResSrc"), kLowResSrc("LowResSrc");
     const WideString& sourceName = highRes ? kHighResSrc : kLowResSrc;
     // The image files as the run's pages builder found them: the path, else
     // its file name in the project folder (the document's folder), with
     // no fall-back to the other source. Made at the first image frame.
     std::unique_ptr<TPagesBuilder> images;
-    std::vector<Pending> pending = {{HostXML::GetRootElement(document), false}};
+    std::vector<Finding> onPages;
+    ElementLines frames, styles;
+    std::vector<Pending> pending = {{root, 0}};
     while (!pending.empty()) {
         const Pending next = pending.back();
         pending.pop_back();
@@ -350,23 +512,40 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
         if (!xml) continue;
         const int32 children = xml->GetChildCount();
         if (children > 0) {
-            const bool isPage = HostXML::HasTag(next.ref, kPage) || HostXML::HasTag(next.ref, kGrid);
-            for (int32 c = children - 1; c >= 0; --c) pending.push_back({xml->GetNthChild(c), isPage});
+            const char32_t holds = HostXML::HasTag(next.ref, kPage) || HostXML::HasTag(next.ref, kGrid) ? U'G'
+                                   : HostXML::HasTag(next.ref, kParagraphStyles)                        ? U'P'
+                                   : HostXML::HasTag(next.ref, kCharacterStyles)                        ? U'C'
+                                                                                                        : 0;
+            for (int32 c = children - 1; c >= 0; --c) pending.push_back({xml->GetNthChild(c), holds});
         }
-        if (!next.onPage) continue;
+        if (next.parent == U'P' || next.parent == U'C') {
+            if (HostXML::HasTag(next.ref, kStyle))
+                NoteLine(styles, StyleKey(next.parent, PMString(xml->GetAttributeValue(kStylename))),
+                         HostXML::GetSourceLine(next.ref));
+            continue;
+        }
+        if (next.parent != U'G') continue;
         const char* itemTag = ItemTagOf(next.ref);
         if (!itemTag) continue;
+        const int32 line = HostXML::GetSourceLine(next.ref);
         // what names the item in a finding: its kind, and its name when it has one
         const auto what = [&]() {
             const std::string itemName = Attribute(*xml, kName);
             return std::string(itemTag) + (itemName.empty() ? std::string() : " \"" + itemName + "\"");
         };
         if (!xml->HasAttribute(kZIndex)) {
-            found.push_back(what() + " was left out: it has no Z-Index");
+            onPages.push_back({what() + " was left out: it has no Z-Index", line});
+            continue;
+        }
+        if (std::strcmp(itemTag, "TextFrame") == 0) {
+            NoteLine(frames, U'N' + xml->GetAttributeValue(kName).GetText(), line);
+            NoteLine(frames, U'Q' + xml->GetAttributeValue(kQuorvaneID).GetText(), line);
+            NoteLine(frames, U'T' + TextKey(xml->GetTextContent().GetText()), line);
             continue;
         }
         if (std::strcmp(itemTag, "ImageFrame") != 0 || children < 1) continue;
-        InterfacePtr<IIDXMLElement> image(xml->GetNthChild(0).Instantiate());
+        const XMLReference imageRef = xml->GetNthChild(0);
+        InterfacePtr<IIDXMLElement> image(imageRef.Instantiate());
         if (!image) continue;
         const PMString source(image->GetAttributeValue(sourceName));
         if (source.IsEmpty()) continue;
@@ -375,17 +554,54 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
             images = std::make_unique<TPagesBuilder>(0, highRes ? 1 : 0,
                                                      PMString(path.substr(0, folder > 1 ? folder - 1 : folder)));
         }
-        // the source and the frame, as a finding ends
+        // the source and the frame, as a finding ends; the line is the
+        // image element's, which names the source
         const auto whose = [&]() { return " (" + PMString(sourceName).GetUTF8String() + " of " + what() + ")"; };
         const IDFile file = images->ResolveImageFile(source);
         PMReal width, height;
         if (file.IsEmpty())
-            found.push_back("missing image " + source.GetUTF8String() + whose());
+            onPages.push_back({"missing image " + source.GetUTF8String() + whose(), HostXML::GetSourceLine(imageRef)});
         else if (!HostImages::GetNaturalSize(file, &width, &height))
-            found.push_back("image " + source.GetUTF8String() + " cannot be placed: no picture of a known format" +
-                            whose());
+            onPages.push_back(
+                {"image " + source.GetUTF8String() + " cannot be placed: no picture of a known format" + whose(),
+                 HostXML::GetSourceLine(imageRef)});
     }
-    entry->second = std::move(found);
+
+    // The findings in their order: the document's pages, its stories, its
+    // fonts, its page elements.
+    std::vector<Finding>& found = findings.found;
+    if (!HasItemsOnPages(document)) found.push_back({"the document was built with no page items", 0});
+    for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
+        const UIDRef story(document.GetDataBase(), HostStories::GetNthStory(document, i));
+        const bool overset = HostComposition::IsOverset(story);
+        const std::vector<UTF32TextChar> missing = HostComposition::GetMissingGlyphs(story);
+        if (!overset && missing.empty()) continue;
+        const StoryPlace place = FindStoryPlace(story, frames);
+        if (overset) {
+            const int32 lines = HostComposition::CountOversetLines(story);
+            found.push_back({"overset text: " + place.what + " has " + std::to_string(lines) +
+                                 " line(s) that do not fit its frames",
+                             place.line});
+        }
+        if (!missing.empty()) {
+            std::string codes;
+            for (UTF32TextChar c : missing) {
+                char code[16];
+                std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
+                codes += code;
+            }
+            found.push_back({"missing glyphs in " + place.what + ": no installed face has" + codes, place.line});
+        }
+    }
+    for (const AskedFont& font : FindMissingFonts(document)) {
+        const std::pair<PMString, PMString> used = HostFonts::GetFaceUsedFor(font.family, font.face);
+        std::string text = "missing font \"" + font.family.GetUTF8String() + " " + font.face.GetUTF8String() + "\" (" +
+                           font.asker + ")";
+        if (!used.first.IsEmpty())
+            text += ": set in \"" + used.first.GetUTF8String() + " " + used.second.GetUTF8String() + "\" instead";
+        found.push_back({std::move(text), FindLine(styles, font.style)});
+    }
+    found.insert(found.end(), std::make_move_iterator(onPages.begin()), std::make_move_iterator(onPages.end()));
 }
 
 void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
@@ -408,12 +624,21 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
             it = checked.find(path);
             if (it == checked.end()) continue;
         }
-        std::vector<std::string>& found = it->second;
-        if (found.empty()) continue;
-        // the findings go over to the warnings, and none is left
+        Findings& findings = it->second;
+        if (findings.found.empty()) continue;
+        // An element's line in the project file: the Document's, and as
+        // far below it as the element stands below the Document's start in
+        // the text the run imported; the Document's own where that is not
+        // known.
+        const int32 documentLine = FindDocumentLine(path);
         const std::string name = BaseName(path);
-        for (std::string& text : found) Warn(name, std::move(text), lines);
-        std::vector<std::string>().swap(found);
+        for (Finding& finding : findings.found) {
+            const bool placed = documentLine > 0 && findings.rootLine > 0 && finding.line >= findings.rootLine;
+            const int32 line = placed ? documentLine + (finding.line - findings.rootLine) : documentLine;
+            Warn(Warning{name, findings.documentName, std::move(finding.text), line, documentLine}, lines);
+        }
+        // the findings go over to the warnings, and none is left
+        std::vector<Finding>().swap(findings.found);
     }
     if (!lines.empty()) err.write(lines.data(), static_cast<std::streamsize>(lines.size())).flush();
 }
@@ -483,7 +708,13 @@ void MTRunReport::PrintResult(std::ostream& out, const PMString& result, bool js
     for (const Entry& e : errors)
         errorList.push_back(Json{{"document", e.document}, {"function", e.function}, {"text", e.text}});
     Json warningList = Json::array();
-    for (const Entry& w : warnings) warningList.push_back(Json{{"document", w.document}, {"text", w.text}});
+    const auto lineOrNull = [](int32 line) { return line > 0 ? Json(line) : Json(nullptr); };
+    for (const Warning& w : warnings)
+        warningList.push_back(Json{{"document", w.document},
+                                   {"text", w.text},
+                                   {"documentName", w.documentName},
+                                   {"line", lineOrNull(w.line)},
+                                   {"documentLine", lineOrNull(w.documentLine)}});
     Json doc = {{"result", result.GetUTF8String()},
                 {"documents", documentsStarted},
                 {"files", std::move(files)},

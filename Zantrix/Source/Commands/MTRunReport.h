@@ -4,7 +4,10 @@
 // looked over as the run hands it on, still open and composed, for what a
 // user wants to know (overset text, a missing image, font or glyph, no
 // page items, an item left out for lack of "Z-Index"); the warnings follow
-// the run. The result is printed as one line, or as one JSON object.
+// the run, each with the place in the project file a user looks for: the
+// Document as the file names it and the line of the element the warning is
+// about (else of the Document). The result is printed as one line, or as
+// one JSON object.
 #pragma once
 #include <ostream>
 #include <string>
@@ -32,13 +35,16 @@ public:
     // that source.
     void CheckDocument(const UIDRef& document, const PMString& file, bool highRes);
     // Prints a warning on err for each finding, document by document in
-    // the order of the result's ".indd" files; a document of the result
-    // the run did not hand on is looked over now, its images taken as from
-    // the source highRes names.
+    // the order of the result's ".indd" files: "FILE (Document "NAME",
+    // PROJECT line N): TEXT". A document of the result the run did not
+    // hand on is looked over now, its images taken as from the source
+    // highRes names (its structure, read from its file, knows no lines: its
+    // warnings name the Document's line).
     void ReportWarnings(const PMString& result, bool highRes);
     // The result line (none when the run made nothing), or with json one
     // JSON object: "result", "files" (by kind, the file's extension),
-    // "errors" (document, function, text), "warnings" (document, text).
+    // "errors" (document, function, text), "warnings" (document, text,
+    // documentName, line, documentLine; a line not known is null).
     void PrintResult(std::ostream& out, const PMString& result, bool json) const;
     // Prints the result, writes the log file when one is named, and gives
     // the exit status: for a run stopped by a signal 128 and the signal's
@@ -60,9 +66,36 @@ private:
         std::string function;
         std::string text;
     };
+    // A warning: the document's file name, the Document as the project
+    // file names it ("" when it does not), and the lines of the project
+    // file (0 when not known): the one the warning names (the element's,
+    // else the Document's) and the Document element's.
+    struct Warning {
+        std::string document;
+        std::string documentName;
+        std::string text;
+        int32 line = 0;
+        int32 documentLine = 0;
+    };
+    // What the look-over of a document found, kept by its file until the
+    // warnings are printed: the Document's name, the line its element began
+    // on in the text the run imported (0: not known), and each finding with
+    // the line of its element in that text (0: the Document's own).
+    struct Finding {
+        std::string text;
+        int32 line = 0;
+    };
+    struct Findings {
+        std::string documentName;
+        int32 rootLine = 0;
+        std::vector<Finding> found;
+    };
     void Receive(bool16 isError, const PMString& name, const PMString& text);
     // Keeps the warning and appends its line for standard error to lines.
-    void Warn(const std::string& document, std::string text, std::string& lines);
+    void Warn(Warning warning, std::string& lines);
+    // The line of the project file the Document of the document's file
+    // begins on; 0 when not known.
+    int32 FindDocumentLine(const std::string& file);
     void ShowProgress();
 
     std::string command;
@@ -81,9 +114,16 @@ private:
     // the documents of a stopped run's book that were not finished
     std::vector<std::string> unfinished;
     std::vector<Entry> errors;
-    std::vector<Entry> warnings;
+    std::vector<Warning> warnings;
     // The documents looked over, by file, each with its findings not printed
     // yet: found by hashing the path (a run's paths share a long folder,
     // which an ordered set would compare again and again).
-    std::unordered_map<std::string, std::vector<std::string>> checked;
+    std::unordered_map<std::string, Findings> checked;
+    // The number of the Document (from 1, in the project file's order) of
+    // each document file the run named, the first that named it.
+    std::unordered_map<std::string, int32> documentNumbers;
+    // The line each Document element begins on, read from the project
+    // file when a warning first needs one.
+    std::vector<int32> documentLines;
+    bool documentLinesRead = false;
 };

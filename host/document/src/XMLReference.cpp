@@ -6,6 +6,7 @@
 #include "DocFilePatch.h"
 #include "XMLElementTag.h"
 #include "XMLElementIDs.h"
+#include "XMLSourceLine.h"
 #include "FieldTable.h"
 #include "SharedBlock.h"
 #include "ThreadKept.h"
@@ -261,6 +262,80 @@ struct XRoom {
     uint32 attrs = 0, children = 0;
 };
 
+// Where the elements of an import began in its text: the elements from
+// the slot on, up to the next mark's slot, began on the line (from 1; 0:
+// not known). The marks stand in ascending slots; of two at the same slot
+// the later counts.
+struct XLineMark {
+    uint32 slot = 0;
+    uint32 line = 0;
+};
+
+// A structure's line marks: the first held in place (an import of a text
+// of one line needs no more, and a structure of the root alone none), more
+// in room of their own.
+class XLineMarks {
+public:
+    XLineMarks() = default;
+    XLineMarks(const XLineMarks&) = delete;
+    XLineMarks& operator=(const XLineMarks&) = delete;
+    ~XLineMarks() { std::free(fHeld); }
+
+    size_t size() const { return fSize; }
+    bool empty() const { return fSize == 0; }
+    const XLineMark* begin() const { return fHeld ? fHeld : &fFirst; }
+    const XLineMark* end() const { return begin() + fSize; }
+    const XLineMark& back() const { return begin()[fSize - 1]; }
+    void push_back(const XLineMark& mark) {
+        if (!fHeld && fSize == 0) {
+            fFirst = mark;
+            fSize = 1;
+            return;
+        }
+        if (!fHeld || fSize == fRoom) Grow();
+        fHeld[fSize++] = mark;
+    }
+    // Keeps the first n marks (n at most the size).
+    void Truncate(size_t n) { fSize = static_cast<uint32>(n); }
+    // Gives back the room beyond the marks it holds.
+    void Fit() {
+        if (!fHeld || fRoom == fSize) return;
+        if (fSize <= 1) {
+            if (fSize) fFirst = fHeld[0];
+            std::free(fHeld);
+            fHeld = nil;
+            fRoom = 0;
+            return;
+        }
+        XLineMark* fitted = static_cast<XLineMark*>(std::realloc(fHeld, fSize * sizeof(XLineMark)));
+        if (!fitted) return;  // the room it had stays
+        fHeld = fitted;
+        fRoom = fSize;
+    }
+    void swap(XLineMarks& o) {
+        std::swap(fFirst, o.fFirst);
+        std::swap(fHeld, o.fHeld);
+        std::swap(fSize, o.fSize);
+        std::swap(fRoom, o.fRoom);
+    }
+
+private:
+    // room of its own, twice as much as it holds, the marks moved there
+    void Grow() {
+        if (fSize >= 0x7FFFFFFFu) std::abort();
+        const uint32 room = std::max<uint32>(4, 2 * fSize);
+        XLineMark* grown = static_cast<XLineMark*>(std::realloc(fHeld, room * sizeof(XLineMark)));
+        if (!grown) std::abort();
+        if (!fHeld && fSize) grown[0] = fFirst;
+        fHeld = grown;
+        fRoom = room;
+    }
+
+    XLineMark fFirst;
+    XLineMark* fHeld = nil;  // nil while the marks are held in place
+    uint32 fSize = 0, fRoom = 0;
+};
+
 // What a structure keeps only once it needs it, held apart from its
 // record: most structures never do.
 struct XRare {
@@ -284,6 +359,10 @@ struct XTree {
     XPoolList<uint32> childPool;
     XPoolList<XText> piecePool;
     XPoolList<char> textPool;
+    // Where the imported elements began: a mark where an element begins
+    // on another line than the element made before it (an element an edit
+    // makes is of line 0). None for a structure read from its file.
+    XLineMarks lineMarks;
     // nil until the structure has a gap in its IDs, an element with more
     // room than it holds or more than a few names
     std::unique_ptr<XRare> rare;
@@ -684,6 +763,19 @@ struct XTree {
         return n.pieces == kNoPieces ? XText() : piecePool[n.pieces + index];
     }
 
+    // The line the element in the slot began on in the text it was
+    // imported from; 0 when not known.
+    uint32 LineAt(size_t slot) const {
+        const XLineMark* after = std::upper_bound(lineMarks.begin(), lineMarks.end(), slot,
+                                                  [](size_t s, const XLineMark& m) { return s < m.slot; });
+        return after == lineMarks.begin() ? 0 : after[-1].line;
+    }
+    // Notes the line the element made last began on (0: none).
+    void MarkLine(uint32 line) {
+        if (lineMarks.empty() ? line == 0 : lineMarks.back().line == line) return;
+        lineMarks.push_back(XLineMark{static_cast<uint32>(nodes.size() - 1), line});
+    }
+
     void RemoveSubtree(uint32 id) {
         std::vector<uint32> stack{id};
         while (!stack.empty()) {
@@ -713,13 +805,21 @@ struct XTree {
         XPoolList<uint32> children;
         XPoolList<XText> pieces;
         XPoolList<char> text;
+        XLineMarks lines;
+        const XLineMark* nextMark = lineMarks.begin();
+        uint32 line = 0, liveLine = 0;
         auto copyText = [&](XText t) {
             XText out{static_cast<uint32>(text.size()), t.size};
             text.append(textPool.data() + t.offset, t.size);
             return t.size ? out : XText();
         };
         for (size_t i = 0; i < nodes.size(); ++i) {
+            for (; nextMark != lineMarks.end() && nextMark->slot <= i; ++nextMark) line = nextMark->line;
             if (nodes[i].tag == kDeadTag) continue;
+            if (line != liveLine) {
+                lines.push_back(XLineMark{static_cast<uint32>(live.size()), line});
+                liveLine = line;
+            }
             XNode n = nodes[i];
             const XLists& from = Lists(n);
             XLists to{static_cast<uint32>(attrs.size()), from.attrCount, static_cast<uint32>(children.size()),
@@ -742,8 +842,10 @@ struct XTree {
             liveIDs.push_back(IDAt(i));
             live.push_back(n);
         }
+        lines.Fit();
         SetIDs(std::move(liveIDs));
         nodes.swap(live);
+        lineMarks.swap(lines);
         listPool.swap(lists);
         attrPool.swap(attrs);
         childPool.swap(children);
@@ -768,11 +870,11 @@ struct XTree {
     // Forgets the elements made after `count` elements and the pool
     // entries made since (a failed import); IDs stay handed out.
     struct Mark {
-        size_t nodes, lists, attrs, children, pieces, text, dead;
+        size_t nodes, lists, attrs, children, pieces, text, dead, lines;
     };
     Mark MarkNow() const {
         return Mark{nodes.size(), listPool.size(), attrPool.size(), childPool.size(), piecePool.size(), textPool.size(),
-                    dead};
+                    dead,         lineMarks.size()};
     }
     void RollBack(const Mark& m) {
         if (KeptIDs()) rare->ids.resize(m.nodes);
@@ -782,6 +884,7 @@ struct XTree {
         childPool.resize(m.children);
         piecePool.resize(m.pieces);
         textPool.resize(m.text);
+        lineMarks.Truncate(m.lines);
         dead = m.dead;
     }
 };
@@ -959,6 +1062,7 @@ public:
         XNode* n = NodeOf(fRef, &t);
         if (!n || tag.empty()) return kInvalidXMLReference;
         const uint32 id = t->Add(fRef.GetID(), t->Intern(U32(tag)));
+        t->MarkLine(0);  // no text holds it
         t->AppendChild(fRef.GetID(), id);
         Touch(FindDoc(fRef.GetDataBase()));
         t->Settle();
@@ -1095,8 +1199,44 @@ void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
     MakeRoomFor(t, elements, listed, attributes, pieces, text);
 }
 
-uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDepth) {
+// The line breaks of the text, as XML reads them: a CR LF pair or a lone
+// CR counts once.
+uint32 CountLineBreaks(std::string_view text) {
+    uint32 breaks = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++breaks;
+    return breaks;
+}
+
+// The lines the parsed elements began on in the source text they were
+// parsed from, asked in document order: an element's place is the
+// parser's, taken only where the source holds its "<" and its name
+// there (a text parsed from another encoding has none).
+class SourceLines {
+public:
+    explicit SourceLines(std::string_view source) : fSource(source) {}
+    uint32 LineOf(const pugi::xml_node& element) {
+        const ptrdiff_t at = element.offset_debug();
+        const std::string_view name(element.name());
+        if (at <= 0 || static_cast<size_t>(at) < fCounted || static_cast<size_t>(at) > fSource.size() ||
+            fSource[static_cast<size_t>(at) - 1] != '<' ||
+            fSource.compare(static_cast<size_t>(at), name.size(), name) != 0)
+            return 0;
+        fLine += CountLineBreaks(fSource.substr(fCounted, static_cast<size_t>(at) - fCounted));
+        fCounted = static_cast<size_t>(at);
+        return fLine;
+    }
+
+private:
+    std::string_view fSource;
+    size_t fCounted = 0;
+    uint32 fLine = 1;
+};
+
+// source: the text the element was parsed from ("": none).
+uint32 BuildFrom(XTree* t, const pugi::xml_node& top, std::string_view source, int32 maxDepth = kMaxXMLDepth) {
     MakeRoomFor(t, top);
+    SourceLines lines(source);
     const XTree::Mark mark = t->MarkNow();
     auto fail = [&]() {
         t->RollBack(mark);
@@ -1125,6 +1265,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
         for (pugi::xml_node c : s.node.children())
             if (c.type() == pugi::node_element) elements.push_back(c);
         const uint32 id = t->Add(s.parent, t->Intern(std::string_view(tag)), static_cast<uint32>(elements.size()));
+        t->MarkLine(lines.LineOf(s.node));
         for (pugi::xml_attribute a : s.node.attributes()) {
             const char* value = a.value();
             const size_t size = std::strlen(value);
@@ -1163,6 +1304,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
         // children in reverse so that they are made in document order
         for (auto it = elements.rbegin(); it != elements.rend(); ++it) stack.push_back(Step{*it, id, s.depth + 1});
     }
+    t->lineMarks.Fit();
     return rootID;
 }
 
@@ -1284,8 +1426,13 @@ public:
         fL->nameIndexes.resize(fL->names.size());
         t->InternAll(fL->names.data(), fL->names.size(), fL->nameIndexes.data());
         fNameAt = 0;
+        fLineAt = fBegin;
+        fLine = 1;
         const XTree::Mark mark = t->MarkNow();
-        if (Read()) return fTop;
+        if (Read()) {
+            t->lineMarks.Fit();
+            return fTop;
+        }
         t->RollBack(mark);
         return 0;
     }
@@ -1470,6 +1617,10 @@ private:
             const uint32 parent = fL->open.empty() ? 0 : fL->open.back().id;
             id = fTree->Add(parent, tag);
             if (fL->open.empty()) fTop = id;
+            // the line of its "<": the text holds no carriage return
+            fLine += static_cast<uint32>(std::count(fLineAt, name.data(), '\n'));
+            fLineAt = name.data();
+            fTree->MarkLine(fLine);
         }
         if (!fL->open.empty()) {
             EndPiece();
@@ -1619,6 +1770,9 @@ private:
     Lists fOwn;  // while the thread's are in use
     Lists* fL;
     size_t fNameAt = 0;
+    // building, the line the text is counted to and where that count stands
+    const char* fLineAt = nullptr;
+    uint32 fLine = 1;
     size_t fElements = 0, fListed = 0, fAttributes = 0, fPieceSlots = 0, fTextBytes = 0;
     uint32 fTop = 0;
 };
@@ -1629,13 +1783,18 @@ class XMLToImport {
 public:
     // Reads the text (nullptr: none) or has `parse` read it; false when
     // there is no element to import.
-    bool Prepare(const std::string* text, int32 maxDepth, const std::function<bool(pugi::xml_document&)>& parse) {
+    bool Prepare(const std::string* text, int32 maxDepth,
+                 const std::function<pugi::xml_parse_result(pugi::xml_document&)>& parse) {
         if (text) {
+            fSource = *text;
             fPlain.emplace(text->data(), text->size());
             if (fPlain->Count(maxDepth)) return true;
             fPlain.reset();
         }
-        if (!parse(fParsed)) return false;
+        const pugi::xml_parse_result parsed = parse(fParsed);
+        if (!parsed) return false;
+        // the parser's places are those of the text only when it read UTF-8
+        if (parsed.encoding != pugi::encoding_utf8) fSource = std::string_view();
         fTop = fParsed.document_element();
         return static_cast<bool>(fTop);
     }
@@ -1643,19 +1802,20 @@ public:
     // (bad UTF-8, too deep, too much text) with the tree as it was but for
     // the IDs handed out.
     uint32 Build(XTree* t, int32 maxDepth) {
-        if (!fPlain) return BuildFrom(t, fTop, maxDepth);
+        if (!fPlain) return BuildFrom(t, fTop, fSource, maxDepth);
         if (!fPlain->Fits(t)) return 0;
         return fPlain->Build(t);
     }
 
 private:
     std::optional<PlainXMLReader> fPlain;
+    std::string_view fSource;  // the text read, for the lines of its elements
     pugi::xml_document fParsed;
     pugi::xml_node fTop;
 };
 
 ErrorCode ImportInto(const UIDRef& document, const std::string* text,
-                     const std::function<bool(pugi::xml_document&)>& parse) {
+                     const std::function<pugi::xml_parse_result(pugi::xml_document&)>& parse) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kFailure;
     XMLToImport source;
@@ -1691,7 +1851,7 @@ int32 DepthOf(XTree* t, const XNode* n) {
 // The file's top element as the last child of the element, in one import
 // command on the element's document.
 ErrorCode ImportBelow(const XMLReference& parent, const std::string* text,
-                      const std::function<bool(pugi::xml_document&)>& parse) {
+                      const std::function<pugi::xml_parse_result(pugi::xml_document&)>& parse) {
     Doc* d = FindDoc(parent.GetDataBase());
     XTree* t = nil;
     const XNode* p = NodeOf(parent, &t);
@@ -2248,14 +2408,14 @@ ErrorCode ImportXMLFile(const UIDRef& document, const IDFile& file) {
     std::string text;
     if (!HostDocuments::IsDocument(document) || !ReadXMLText(file, &text)) return kFailure;
     return ImportInto(document, &text, [&](pugi::xml_document& parsed) {
-        return static_cast<bool>(parsed.load_buffer(text.data(), text.size(), kParseOptions));
+        return parsed.load_buffer(text.data(), text.size(), kParseOptions);
     });
 }
 
 ErrorCode ImportXMLString(const UIDRef& document, const std::string& utf8) {
     if (!HostDocuments::IsDocument(document)) return kFailure;
     return ImportInto(document, &utf8, [&](pugi::xml_document& parsed) {
-        return static_cast<bool>(parsed.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8));
+        return parsed.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8);
     });
 }
 
@@ -2268,7 +2428,7 @@ ErrorCode ImportXMLFileInto(const XMLReference& parent, const IDFile& file) {
 ErrorCode ImportXMLTextInto(const XMLReference& parent, const std::string& text) {
     if (!parent.IsValid()) return kFailure;
     return ImportBelow(parent, &text, [&](pugi::xml_document& parsed) {
-        return static_cast<bool>(parsed.load_buffer(text.data(), text.size(), kParseOptions));
+        return parsed.load_buffer(text.data(), text.size(), kParseOptions);
     });
 }
 
@@ -2300,6 +2460,12 @@ ErrorCode SkipElementIDs(const UIDRef& document, uint32 count) {
     t->next += count;
     Touch(d);
     return kSuccess;
+}
+
+int32 GetSourceLine(const XMLReference& element) {
+    XTree* t = nil;
+    const XNode* n = NodeOf(element, &t);
+    return n ? static_cast<int32>(t->LineAt(t->SlotOfNode(*n))) : 0;
 }
 
 int32 CountElements(const UIDRef& document) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -443,14 +444,144 @@ TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
                           "</Documents></Book></Books></Project>\n"));
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    for (const char* warning :
-         {"layout-host publish: warning: a.indd: Rectangle \"box\" was left out: it has no Z-Index\n",
-          "layout-host publish: warning: a.indd: missing image nowhere.png (LowResSrc of ImageFrame)\n",
-          "layout-host publish: warning: a.indd: overset text: story 1 has ", ": no installed face has U+0378\n",
-          "layout-host publish: warning: b.indd: the document was built with no page items\n"})
+    for (
+        const char* warning :
+        {"layout-host publish: warning: a.indd (Document \"a.indd\", lacking.xml line 3): Rectangle \"box\" was left "
+         "out: it has no Z-Index\n",
+         "layout-host publish: warning: a.indd (Document \"a.indd\", lacking.xml line 3): missing image nowhere.png "
+         "(LowResSrc of ImageFrame)\n",
+         "layout-host publish: warning: a.indd (Document \"a.indd\", lacking.xml line 3): overset text: the story "
+         "\"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww...\" (a text frame on page 1) has ",
+         ": missing glyphs in the story \"a\xCD\xB8"
+         "b\" (a text frame on page 1): no installed face has U+0378\n",
+         "layout-host publish: warning: b.indd (Document \"b.indd\", lacking.xml line 4): the document was built with no "
+         "page items\n"})
         EXPECT_NE(o.err.find(warning), std::string::npos) << warning << "\n" << o.err;
-    EXPECT_EQ(o.err.find("warning: a.indd: the document was built with no page items"), std::string::npos);
+    EXPECT_EQ(o.err.find("warning: a.indd (Document \"a.indd\", lacking.xml line 3): the document was built with no "
+                         "page items"),
+              std::string::npos);
 }
+
+// Each warning names the place in the project file a user looks for: the
+// Document (its Name, else its DocFilename) and the line of the element it
+// is about, else of the Document; a story by its first words and its first
+// frame, the line that frame's element's. Each case is one Document of one
+// run, written one element a line; its warnings are exact and in order,
+// their lines counted from the Document's. The same with CR LF line ends.
+struct PlaceCase {
+    const char* label;
+    const char* name;                                   // the Document's Name, nil for none
+    std::vector<std::string> content;                   // the Document's content, a line each
+    std::vector<std::pair<int, std::string>> warnings;  // lines below the Document's, texts
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"a missing image: the image element's line",
+     "Garden",
+     {"<Pages><Page>", "<Rectangle Z-Index=\"0\" X=\"20\" Y=\"20\" Width=\"10\" Height=\"10\"/>",
+      "<ImageFrame Z-Index=\"1\" Name=\"photo\" X=\"60\" Y=\"60\" Width=\"20\" Height=\"20\">",
+      "  <Image HighResSrc=\"garden.png\" LowResSrc=\"gardn.png\"/>", "</ImageFrame>", "</Page></Pages>"},
+     {{4, "missing image gardn.png (LowResSrc of ImageFrame \"photo\")"}}},
+    {"an item without Z-Index: its line",
+     "Items",
+     {"<Pages>", "<Page>", "<Rectangle Z-Index=\"0\" X=\"20\" Y=\"20\" Width=\"10\" Height=\"10\"/>", "",
+      "<TextFrame X=\"50\" Y=\"50\"", "  Width=\"80\" Height=\"40\"><Text>t</Text></TextFrame>", "</Page>", "</Pages>"},
+     {{5, "TextFrame was left out: it has no Z-Index"}}},
+    {"an overset story: the line of the frame of its name",
+     "Long",
+     {"<Pages><Page>", "<TextFrame Z-Index=\"0\" Name=\"intro\" X=\"150\" Y=\"100\" Width=\"100\" Height=\"40\">",
+      "<ParagraphStyle>first</ParagraphStyle></TextFrame>",
+      "<TextFrame Z-Index=\"1\" Name=\"body\" X=\"150\" Y=\"300\" Width=\"100\" Height=\"14\">",
+      "<ParagraphStyle>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor</ParagraphStyle>",
+      "</TextFrame>", "</Page></Pages>"},
+     {{4,
+       "overset text: the story \"Lorem ipsum dolor sit amet, consectetur...\" (TextFrame \"body\" on page 1) has N "
+       "line(s) that do not fit its frames"}}},
+    {"an overset story: the line of the frame of its first words",
+     "Unnamed",
+     {"<Pages><Page>", "<TextFrame Z-Index=\"0\" X=\"150\" Y=\"100\" Width=\"100\" Height=\"40\">",
+      "<ParagraphStyle>first</ParagraphStyle></TextFrame>",
+      "<TextFrame Z-Index=\"1\" X=\"150\" Y=\"300\" Width=\"100\" Height=\"14\">",
+      "  <ParagraphStyle>Sed ut perspiciatis unde omnis iste natus error sit voluptatem</ParagraphStyle>",
+      "</TextFrame>", "</Page></Pages>"},
+     {{4,
+       "overset text: the story \"Sed ut perspiciatis unde omnis iste...\" (a text frame on page 1) has N "
+       "line(s) that do not fit its frames"}}},
+    {"missing glyphs: the line of the frame",
+     "Glyphs",
+     {"<Pages><Page>", "", "<TextFrame Z-Index=\"0\" X=\"150\" Y=\"400\" Width=\"100\" Height=\"40\">",
+      "<ParagraphStyle>a&#x378;b</ParagraphStyle></TextFrame>", "</Page></Pages>"},
+     {{3,
+       "missing glyphs in the story \"a\xCD\xB8"
+       "b\" (a text frame on page 1): no installed face has U+0378"}}},
+    {"a missing font: the style's line",
+     "Fonts",
+     {"<Styles>", "<ParagraphStyles>",
+      "<Style Stylename=\"Body\"><FontFamily>Nowhere Sans</FontFamily><FontStyle>Book</FontStyle></Style>",
+      "</ParagraphStyles>", "</Styles>", "<Pages><Page>",
+      "<TextFrame Z-Index=\"0\" X=\"150\" Y=\"150\" Width=\"200\" Height=\"100\">",
+      "<ParagraphStyle Style=\"Body\">plain</ParagraphStyle></TextFrame>", "</Page></Pages>"},
+     {{3,
+       "missing font \"Nowhere Sans Book\" (paragraph style \"Body\"): set in \"Liberation Serif Regular\" "
+       "instead"}}},
+    {"no page items: the Document's line, named by its file",
+     nullptr,
+     {"<Pages/>"},
+     {{0, "the document was built with no page items"}}},
+};
+
+class WarningPlaceTest : public PublishCommand, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WarningPlaceTest, AWarningNamesItsDocumentAndLine) {
+    const std::string end = GetParam();
+    std::string xml = "<?xml version=\"1.0\"?>" + end + "<Project><Books><Book><Documents>" + end;
+    int line = 3;
+    std::vector<int> documentLines;
+    for (size_t i = 0; i < std::size(kPlaceCases); ++i) {
+        const PlaceCase& c = kPlaceCases[i];
+        documentLines.push_back(line);
+        xml += "<Document" + (c.name ? " Name=\"" + std::string(c.name) + "\"" : std::string()) + " DocFilename=\"w" +
+               std::to_string(i) + ".indd\">" + end;
+        for (const std::string& content : c.content) xml += content + end;
+        xml += "</Document>" + end;
+        line += static_cast<int>(c.content.size()) + 2;
+    }
+    xml += "</Documents></Book></Books></Project>" + end;
+    ASSERT_TRUE(WriteFileText(fProject.File("places.xml"), xml));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("places.xml")));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    // the count of lines overset is the composer's
+    const std::string err = std::regex_replace(o.err, std::regex(" has [0-9]+ line\\(s\\)"), " has N line(s)");
+    for (size_t i = 0; i < std::size(kPlaceCases); ++i) {
+        const PlaceCase& c = kPlaceCases[i];
+        const std::string file = "w" + std::to_string(i) + ".indd";
+        std::vector<std::string> expected, warned;
+        for (const auto& [below, text] : c.warnings)
+            expected.push_back("layout-host publish: warning: " + file + " (Document \"" + (c.name ? c.name : file) +
+                               "\", places.xml line " + std::to_string(documentLines[i] + below) + "): " + text);
+        const std::string prefix = "layout-host publish: warning: " + file + " ";
+        for (size_t at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at + 1))
+            warned.push_back(err.substr(at, err.find('\n', at) - at));
+        EXPECT_EQ(expected, warned) << c.label;
+    }
+    // the same places in the JSON form, each with the Document's line
+    const Outcome json = RunLayoutHost(fCache.Path(), "publish --json " + Quote(fProject.File("places.xml")));
+    const nlohmann::json warnings = nlohmann::json::parse(json.out)["warnings"];
+    ASSERT_EQ(std::size(kPlaceCases), warnings.size()) << json.out;
+    for (size_t i = 0; i < std::size(kPlaceCases); ++i) {
+        const PlaceCase& c = kPlaceCases[i];
+        const std::string file = "w" + std::to_string(i) + ".indd";
+        EXPECT_EQ(file, warnings[i]["document"]) << c.label;
+        EXPECT_EQ(c.name ? c.name : file, warnings[i]["documentName"]) << c.label;
+        EXPECT_EQ(documentLines[i] + c.warnings[0].first, warnings[i]["line"]) << c.label;
+        EXPECT_EQ(documentLines[i], warnings[i]["documentLine"]) << c.label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, WarningPlaceTest, ::testing::Values("\n", "\r\n"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == '\r' ? "CRLF" : "LF");
+                         });
 
 // The warnings of several documents follow the run's order of them, not
 // the order of their files' names, and each document's come once.
@@ -466,10 +597,14 @@ TEST_F(PublishCommand, WarnsOfTheDocumentsInTheRunsOrder) {
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
     EXPECT_EQ(o.exitCode, 0) << o.err;
     std::string expected;
-    for (const char* name : {"c", "a", "d", "b"})
+    int line = 3;  // each Document a line of its own, the first on the third
+    for (const char* name : {"c", "a", "d", "b"}) {
         for (const char* finding :
              {"the document was built with no page items", "TextFrame was left out: it has no Z-Index"})
-            expected += std::string("layout-host publish: warning: ") + name + ".indd: " + finding + "\n";
+            expected += std::string("layout-host publish: warning: ") + name + ".indd (Document \"" + name +
+                        ".indd\", order.xml line " + std::to_string(line) + "): " + finding + "\n";
+        ++line;
+    }
     EXPECT_EQ(o.err, expected);
 }
 
@@ -531,7 +666,10 @@ TEST_F(PublishCommand, WarnsOfThePageElementsOfEachDocumentInOrder) {
     fs::copy_file(SourceDir() + "/samples/catalog/leaf.png", fProject.File("here.png"));
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("elements.xml")));
     for (size_t i = 0; i < std::size(kPageElementCases); ++i) {
-        const std::string prefix = "layout-host publish: warning: c" + std::to_string(i) + ".indd: ";
+        // each Document a line of its own
+        const std::string file = "c" + std::to_string(i) + ".indd";
+        const std::string prefix = "layout-host publish: warning: " + file + " (Document \"" + file +
+                                   "\", elements.xml line " + std::to_string(3 + i) + "): ";
         std::vector<std::string> warnings;
         for (size_t at = o.err.find(prefix); at != std::string::npos; at = o.err.find(prefix, at + 1)) {
             const size_t from = at + prefix.size();
@@ -604,7 +742,10 @@ TEST_F(PublishCommand, WarnsOfEachImageFrameLeftEmptyWithTheSourceItsBookTakes) 
     EXPECT_EQ(o.exitCode, 0) << o.err;
     for (size_t i = 0; i < std::size(kImageSourceCases); ++i) {
         const ImageSourceCase& c = kImageSourceCases[i];
-        const std::string prefix = "layout-host publish: warning: i" + std::to_string(i) + ".indd: ";
+        // each Book with its Document a line of its own
+        const std::string file = "i" + std::to_string(i) + ".indd";
+        const std::string prefix = "layout-host publish: warning: " + file + " (Document \"" + file +
+                                   "\", images.xml line " + std::to_string(3 + i) + "): ";
         std::vector<std::string> warnings;
         for (size_t at = o.err.find(prefix); at != std::string::npos; at = o.err.find(prefix, at + 1)) {
             const size_t from = at + prefix.size();
@@ -649,7 +790,8 @@ TEST_F(PublishCommand, AMissingFontIsToldOnceWithTheStyleThatAsksForIt) {
                 "</Document></Documents></Book></Books></Project>\n"));
         const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
         EXPECT_EQ(o.exitCode, 3) << c.name << o.err;
-        const std::string warning = "layout-host publish: warning: f.indd: " + c.warning + "\n";
+        const std::string warning =
+            "layout-host publish: warning: f.indd (Document \"f.indd\", fonts.xml line 2): " + c.warning + "\n";
         EXPECT_NE(o.err.find(warning), std::string::npos) << c.name << "\n" << o.err;
         size_t fonts = 0;
         for (size_t at = o.err.find("missing font"); at != std::string::npos; at = o.err.find("missing font", at + 1))
@@ -669,8 +811,9 @@ TEST_F(PublishCommand, PrintsTheResultAsJSONWhenAsked) {
     EXPECT_EQ(result["files"]["pdf"], nlohmann::json::array({fProject.File("out.pdf")}));
     EXPECT_EQ(result["documents"], 1);
     EXPECT_TRUE(result["errors"].empty());
-    ASSERT_EQ(result["warnings"].size(), 1u);
-    EXPECT_EQ(result["warnings"][0]["document"], "a.indd");
+    // a warning's document file, Document and lines of the project file
+    EXPECT_EQ(result["warnings"], nlohmann::json::parse(R"([{"document": "a.indd",
+        "text": "the document was built with no page items", "documentName": "A", "line": 3, "documentLine": 3}])"));
     // An error entry comes with its document and function.
     const Outcome missing = RunLayoutHost(fCache.Path(), "publish --json " + Quote(fProject.File("missing.xml")));
     EXPECT_EQ(missing.exitCode, 1);
@@ -699,8 +842,9 @@ TEST_F(PublishCommand, TellsTheKindOfAResultFileByItsName) {
     EXPECT_EQ(result["result"], folder + "/a.indd;" + folder + "/.indd;" + folder + "/notes;");
     EXPECT_EQ(result["files"],
               nlohmann::json({{"indd", {folder + "/a.indd"}}, {"other", {folder + "/.indd", folder + "/notes"}}}));
-    EXPECT_EQ(result["warnings"],
-              nlohmann::json::array({{{"document", "a.indd"}, {"text", "the document was built with no page items"}}}));
+    EXPECT_EQ(result["warnings"], nlohmann::json::parse(R"([{"document": "a.indd",
+        "text": "the document was built with no page items", "documentName": "a.indd", "line": 3,
+        "documentLine": 3}])"));
 }
 
 // The log file is one XML document with every entry where it happened.

@@ -187,7 +187,7 @@ class XMLRootOnlyTest : public DocumentTest, public ::testing::WithParamInterfac
 
 TEST_P(XMLRootOnlyTest, HoldsItsRecordAndItsRootAlone) {
     if (HeapInUse() < 0 || AllocationsMade() < 0) GTEST_SKIP() << "the heap is counted in sanitizer builds only";
-    // 168; 248 with its lists in vectors and its rarely used members in the record
+    // 176 (24 of them its line marks); 248 with its lists in vectors and its rarely used members in the record
     const long long kRootOnlyBytes = 184;
     const long long kRootOnlyBlocks = 2;
     UIDRef doc = NewDoc();
