@@ -1162,7 +1162,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
                     break;
                 }
                 ReportProgress(number - 1, static_cast<int32>(tempFiles.size()));
-                if (!PublishDocument(text, run, at, close, number, tempFiles, results)) break;
+                if (!PublishDocument(text, run, at, close, number, tempFiles)) break;
                 search = close;
             }
         }
@@ -1180,7 +1180,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
 }
 
 bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
-                                 const XMLFiles& tempFiles, K2Vector<PMString>& results) {
+                                 const XMLFiles& tempFiles) {
     const PMString& folder = run.projectFolder;
     Info("publishing document");
     // Each document of a Book without export names gets its own names.

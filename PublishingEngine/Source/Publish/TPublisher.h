@@ -167,7 +167,7 @@ private:
     // Document's attributes are read, the text before its end (the
     // position of its end tag) is let go.
     bool PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
-                         const XMLFiles& tempFiles, K2Vector<PMString>& results);
+                         const XMLFiles& tempFiles);
     // Adds the document to the Book's book, which is made with its first
     // document (and saved at the closing steps).
     void AddToBook(BookRun& run, const IDFile& documentFile);
