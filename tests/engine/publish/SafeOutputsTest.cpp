@@ -602,6 +602,42 @@ TEST_P(NumberedBook, NumbersEveryDocumentByTheFilesItHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, NumberedBook, ::testing::ValuesIn(kNumberings), CaseNameOf<&NumberingCase::name>());
 
+// A Book without book whose document's save at the closing steps fails (its
+// page reference is filled in then, and the disk is full by then): the
+// document keeps its earlier file and its earlier PDF, with the one error
+// of its save; the other document is made.
+TEST_F(SafeOutputs, AFailedClosingSaveWithoutBookKeepsTheEarlierDocumentAndItsPDF) {
+    const auto project = [](const std::string& word) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books>\n<Book ExportPDF=\"True\"><Documents>\n";
+        for (const char* name : {"a", "b"})
+            xml += std::string("<Document Name=\"") + name + "\" QuorvaneID=\"1\" DocFilename=\"" + name +
+                   ".indd\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" "
+                   "Height=\"40\"><ParagraphStyle>" +
+                   word +
+                   " <InsertVar Name='I_Here'/> <InsertVar Name='TI_Here'/></ParagraphStyle></TextFrame>"
+                   "</Page></Pages></Document>\n";
+        return xml + "</Documents></Book>\n</Books></Project>\n";
+    };
+    ASSERT_EQ(Publish(WriteProject(project("FirstRunWords"))),
+              (std::vector<std::string>{"a.indd", "b.indd", "a_1.pdf", "b_1.pdf"}));
+    const Standing document = StandingOf(InFolder("a.indd")), pdf = StandingOf(InFolder("a_1.pdf"));
+    fLog = PELogWriter();
+    sRefused = "a.indd";
+    sFirstAside.clear();
+    hostfile::SetFileWriteFunction(&RefuseLaterSaves);
+    const std::vector<std::string> made = Publish(WriteProject(project("SecondRunWords")));
+    hostfile::SetFileWriteFunction(nullptr);
+    EXPECT_EQ(made, (std::vector<std::string>{"b.indd", "b_1.pdf"}));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"Document of DocFilename attribute could not be saved: " +
+                                                  InFolder("a.indd") + ": " + std::strerror(ENOSPC) + "."}));
+    for (const auto& [name, earlier] : {std::pair{"a.indd", document}, std::pair{"a_1.pdf", pdf}}) {
+        const Standing now = StandingOf(InFolder(name));
+        EXPECT_EQ(now.inode, earlier.inode) << name;
+        EXPECT_TRUE(now.bytes == earlier.bytes) << name << " was changed";
+    }
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
 // A book-making Book stopped before its closing steps are done, its
 // documents new: none is written, and each is named as unfinished.
 TEST_F(SafeOutputs, AStoppedBookNamesTheDocumentsItDidNotFinish) {
