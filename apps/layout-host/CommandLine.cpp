@@ -70,6 +70,15 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
+CacheRootChoice ChooseCacheRoot(const std::string& option) {
+    if (!option.empty()) return {option, "--cache-root " + option};
+    const char* env = std::getenv("LAYOUT_HOST_CACHE");
+    if (env && *env) return {env, std::string("LAYOUT_HOST_CACHE=") + env};
+    std::error_code ec;
+    const std::string path = (std::filesystem::temp_directory_path(ec) / "layout-host-cache").string();
+    return {path, "the default cache root " + path};
+}
+
 std::string DescribeUnusableCacheRoot(const std::string& root) {
     if (root.empty()) return std::string();
     struct stat info;

@@ -4,22 +4,13 @@
 
 #include "Commands.h"
 #include "DocumentFile.h"
+#include "HostCommandWords.h"
 #include "TableDump.h"
 #include "TextDump.h"
 
 int RunDumpCommand(const std::vector<std::string>& args) {
-    // Its one word is the file; an option it does not know is wrong use
-    // (a file whose name starts with "-" is "./-name").
-    for (const std::string& a : args) {
-        if (a.size() > 1 && a[0] == '-') {
-            std::cerr << "layout-host dump: unknown option " << a << "\nusage: layout-host dump FILE\n";
-            return 2;
-        }
-    }
-    if (args.size() != 1 || args[0].empty()) {
-        std::cerr << "usage: layout-host dump FILE\n";
-        return 2;
-    }
+    // Its one word is the file (its --help is the command line's).
+    if (!HostCommandWords::CheckPlainWords("dump", "FILE", args, 1, std::cerr)) return 2;
     std::string out;
     ErrorCode error = kSuccess;
     if (!HostDocumentFile::DumpFile(IDFile(args[0]), &out, &error)) {

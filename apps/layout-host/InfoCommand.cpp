@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "HostApplication.h"
+#include "HostCommandWords.h"
 #include "IDFile.h"
 #include "LocaleSetting.h"
 #include "ObjectModel.h"
@@ -17,13 +18,7 @@ static std::string Hex(uint32 v) {
 
 int RunInfoCommand(const std::vector<std::string>& args) {
     // It takes nothing (its --help is the command line's).
-    if (!args.empty()) {
-        const std::string& a = args.front();
-        std::cerr << "layout-host info: "
-                  << (a.size() > 1 && a[0] == '-' ? "unknown option " + a : "it takes no arguments, not " + a)
-                  << "\nusage: layout-host info\n";
-        return 2;
-    }
+    if (!HostCommandWords::CheckPlainWords("info", "", args, 0, std::cerr)) return 2;
     IDFile cache;
     FileUtils::GetAppCacheFolder(&cache);
     std::cout << "Cache root: " << cache.GetPath() << "\n"

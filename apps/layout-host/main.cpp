@@ -13,6 +13,7 @@
 #include "HostApplication.h"
 #include "IHostCommand.h"
 #include "HostStop.h"
+#include "StandardOutput.h"
 
 namespace {
 
@@ -114,16 +115,9 @@ std::vector<CommandEntry> CommandsFor(const std::string& pluginPath, bool* reada
     return ListCommands(declared);
 }
 
-}  // namespace
-
-// The program, once the launcher (Launcher.cpp) has loaded it.
-extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, char** argv) {
-    // Before anything else: SIGINT, SIGTERM and SIGHUP stop a command at its
-    // next safe point (a command stopped so ends with 128 and the signal's
-    // number, after its "stopped" message), from the first instant of the
-    // run; SIGXFSZ is ignored, so that a write past the file size limit
-    // fails as any refused write.
-    HostStop::InstallSignalHandlers();
+// The command line run: the help, the version, or the command (*commandName
+// once it is known); the exit status.
+int RunCommandLine(int argc, char** argv, std::string* commandName) {
     LayoutHostCommandLine line = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     const std::string pluginPath = PluginPath(line.withPlugin, line.plugin);
     switch (line.action) {
@@ -145,12 +139,13 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
 
     bool declarationsRead = true;
     const std::vector<CommandEntry> commands = CommandsFor(pluginPath, &declarationsRead);
-    const std::string commandName = rest.front();
+    *commandName = rest.front();
+    const std::string& name = *commandName;
     const CommandEntry* command = nullptr;
     for (const CommandEntry& c : commands)
-        if (commandName == c.decl.name) command = &c;
+        if (name == c.decl.name) command = &c;
     auto unknown = [&]() {
-        std::cerr << "layout-host: unknown command " << commandName << "\n";
+        std::cerr << "layout-host: unknown command " << name << "\n";
         PrintUsage(std::cerr, commands);
         return 2;
     };
@@ -163,21 +158,25 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
         return 0;
     }
 
-    if (const std::string unusable = DescribeUnusableCacheRoot(options.cacheRoot); !unusable.empty()) {
-        std::cerr << "layout-host: --cache-root " << options.cacheRoot << ": " << unusable << "\n";
+    // The cache root, wherever it comes from, is checked before anything
+    // runs, and the host takes the one checked.
+    const CacheRootChoice root = ChooseCacheRoot(options.cacheRoot);
+    if (const std::string unusable = DescribeUnusableCacheRoot(root.path); !unusable.empty()) {
+        std::cerr << "layout-host: " << root.named << ": " << unusable << "\n";
         return 2;
     }
+    options.cacheRoot = root.path;
     // A stop asked while the command ran ends the run with the stop's
     // status, unless the command's output was whole by then (an export that
     // printed its JSON); one that comes after the command (while the host
     // quits) leaves the command's status. A command that does not look for
     // stops (its status is not the stop's) is said to be stopped here.
     bool stopSeen = false;
-    const auto ran = [&stopSeen, &commandName](int rc) {
+    const auto ran = [&stopSeen, &name](int rc) {
         stopSeen = HostStop::IsAsked() && !HostStop::IsOutputWhole();
         const int signal = HostStop::GetSignal();
         if (stopSeen && rc != HostStop::GetExitStatus(signal))
-            std::cerr << "layout-host " << commandName << ": stopped by " << HostStop::GetSignalName(signal) << "\n";
+            std::cerr << "layout-host " << name << ": stopped by " << HostStop::GetSignalName(signal) << "\n";
         return rc;
     };
     // The session workspace that could not be saved as the host quit is an
@@ -203,13 +202,34 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
         rc = unknown();
     } else if (command->run) {
         rc = command->run(rest);
-    } else if (IHostCommand* run = HostApplication::Get().FindCommand(commandName)) {
+    } else if (IHostCommand* run = HostApplication::Get().FindCommand(name)) {
         rc = run->Run(rest, std::cout, std::cerr);
     } else {
-        std::cerr << "layout-host: the plug-in declares the command " << commandName << " but does not implement it\n";
+        std::cerr << "layout-host: the plug-in declares the command " << name << " but does not implement it\n";
         rc = 1;
     }
     rc = ran(rc);
     HostApplication::Get().Quit();
     return ended(rc);
+}
+
+}  // namespace
+
+// The program, once the launcher (Launcher.cpp) has loaded it.
+extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, char** argv) {
+    // Before anything else: SIGINT, SIGTERM and SIGHUP stop a command at its
+    // next safe point (a command stopped so ends with 128 and the signal's
+    // number, after its "stopped" message), from the first instant of the
+    // run; SIGXFSZ is ignored, so that a write past the file size limit
+    // fails as any refused write.
+    HostStop::InstallSignalHandlers();
+    // What the run prints is its result: standard output that cannot be
+    // written (a full disk, a file size limit, a closed pipe) is an error.
+    StandardOutput output;
+    std::string commandName;
+    const int status = RunCommandLine(argc, argv, &commandName);
+    std::string message;
+    const int rc = StandardOutput::GetStatusAfter(status, output.Finish(), commandName, &message);
+    if (!message.empty()) std::cerr << message << "\n";
+    return rc;
 }

@@ -177,6 +177,20 @@ bool DecodeJpeg(const std::string& path, int* width, int* height, std::vector<ui
     return ok;
 }
 
+long CountPixelsApart(const std::string& a, const std::string& b, int noise) {
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    std::vector<uint8_t> ap, bp;
+    if (!DecodeJpeg(a, &aw, &ah, &ap) || !DecodeJpeg(b, &bw, &bh, &bp) || aw != bw || ah != bh) return -1;
+    long apart = 0;
+    for (size_t i = 0; i + 2 < ap.size(); i += 3)
+        for (size_t c = i; c < i + 3; ++c)
+            if (std::abs(ap[c] - bp[c]) > noise) {
+                ++apart;
+                break;
+            }
+    return apart;
+}
+
 PngPixels::PngPixels(const std::string& path) {
     cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {

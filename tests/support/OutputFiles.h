@@ -33,6 +33,10 @@ struct JpegFacts {
 bool ReadJpegFacts(const std::string& path, JpegFacts* facts);
 // Decodes the file to RGB rows (3 bytes per pixel); false on failure.
 bool DecodeJpeg(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb);
+// How many pixels of two JPEGs of one size differ by more than `noise` in
+// a channel (what the coding alone moves stays within a few levels); -1
+// when either cannot be read or their sizes differ.
+long CountPixelsApart(const std::string& a, const std::string& b, int noise);
 
 // A PNG's pixels, read whole: Pixel gives 0xRRGGBB (0 outside the
 // picture, or when the file could not be read: IsRead).

@@ -12,6 +12,7 @@
 #include "DocumentFile.h"
 #include "Documents.h"
 #include "HostCommandList.h"
+#include "HostCommandWords.h"
 #include "HostStop.h"
 #include "Stories.h"
 #include "WPColorPrinter.h"
@@ -68,17 +69,7 @@ int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& o
                "with their page items (\"pages\"), swatches (\"colors\"), layers and styles.\n";
         return 0;
     }
-    // An option it does not know is wrong use, not a file name ("./-x"
-    // names a file that starts with "-").
-    for (const std::string& a : args)
-        if (a.size() > 1 && a[0] == '-') {
-            err << "layout-host export: unknown option " << a << "\nusage: layout-host export FILE\n";
-            return 2;
-        }
-    if (args.size() != 1 || args[0].empty()) {
-        err << "usage: layout-host export FILE\n";
-        return 2;
-    }
+    if (!HostCommandWords::CheckPlainWords("export", "FILE", args, 1, err)) return 2;
     ErrorCode error = kSuccess;
     const UIDRef document = HostDocuments::OpenDocument(IDFile(args[0]), &error);
     if (!HostDocuments::IsDocument(document)) {

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "HostCommandList.h"
+#include "HostCommandWords.h"
 #include "IDFile.h"
 #include "IMTFacade.h"
 #include "ISession.h"
@@ -64,7 +65,7 @@ int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& ou
             (a == "--server" ? server : a == "--user" ? user : passwordFile) = args[++i];
         } else if (a == "--high-res")
             highRes = true;
-        else if (a.size() > 1 && a[0] == '-')
+        else if (HostCommandWords::IsOption(a))
             return Usage(err, "unknown option " + a);
         else if (item.empty())
             item = a;

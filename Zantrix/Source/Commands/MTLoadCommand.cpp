@@ -13,6 +13,9 @@
 // never taken from the command line.
 #include "MTLoadCommand.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 #include <iostream>
 
 #include "HostCommandList.h"
+#include "HostCommandWords.h"
 #include "IDFile.h"
 #include "MTConnectionSettings.h"
 #include "MTRunReport.h"
@@ -68,20 +72,70 @@ int Usage(std::ostream& err, const std::string& message) {
     return 2;
 }
 
-// Asks for the password on the terminal of standard input, with echo off.
-bool PromptPassword(const std::string& user, const std::string& url, std::string* password, bool* tooLong) {
+// The stop signals (HostStop): held while the terminal is silent, let in
+// only while the prompt waits for a key.
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t StopSignals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : kStopSignals) sigaddset(&stops, signal);
+    return stops;
+}
+
+// Waits for a key with the stop signals let in; false once a stop is asked
+// (the signal ends the wait at once: a wait is never taken up again). A
+// signal that another thread of the process takes is seen within a quarter
+// of a second.
+bool WaitForKeyUnlessStopped(int fd) {
+    sigset_t waiting;
+    pthread_sigmask(SIG_SETMASK, nullptr, &waiting);
+    for (int signal : kStopSignals) sigdelset(&waiting, signal);
+    const timespec kLookAgain{0, 250 * 1000 * 1000};
+    for (;;) {
+        if (HostStop::IsAsked()) return false;
+        pollfd in{fd, POLLIN, 0};
+        const int ready = ppoll(&in, 1, &kLookAgain, &waiting);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+    }
+}
+
+enum class PasswordEnd { kRead, kNone, kStopped };
+
+// Reads the password from standard input; on a terminal it asks for it,
+// with echo off. A stop signal ends the reading at once. The terminal's
+// settings are given back on every way out: the signals are held from
+// before the terminal is silenced until after its settings are back, so
+// that a second one, which ends the process, comes only then.
+PasswordEnd ReadPassword(const std::string& user, const std::string& url, std::string* password, bool* tooLong) {
+    const sigset_t stops = StopSignals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
-    const bool canSilence = tcgetattr(STDIN_FILENO, &saved) == 0;
-    std::cerr << "Password for " << user << " at " << url << ": " << std::flush;
+    const bool canSilence = terminal && tcgetattr(STDIN_FILENO, &saved) == 0;
     if (canSilence) {
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    const bool ok = MTServerLogIn::ReadBoundedLine(STDIN_FILENO, password, tooLong);
+    if (terminal) std::cerr << "Password for " << user << " at " << url << ": " << std::flush;
+    const bool read = MTServerLogIn::ReadBoundedLine(STDIN_FILENO, password, tooLong, &WaitForKeyUnlessStopped);
+    const bool stopped = HostStop::IsAsked();
     if (canSilence) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    return ok;
+    // the prompt's line, which the user did not end
+    if (terminal && stopped) std::cerr << "\n" << std::flush;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return stopped ? PasswordEnd::kStopped : read ? PasswordEnd::kRead : PasswordEnd::kNone;
+}
+
+// The end of a command a signal stopped before the run made anything: what
+// the report says of a stopped run that made no file.
+int32 EndStopped(std::ostream& out, std::ostream& err, bool json, const std::string& logFile) {
+    PELogWriter none;
+    MTRunReport report("load", err, false);
+    return report.Finish(out, PMString(), json, none, logFile);
 }
 
 }  // namespace
@@ -122,7 +176,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         } else if (a == "--password") {
             return Usage(err,
                          "the password is read from --password-file or standard input, never from the command line");
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else if (HostCommandWords::IsOption(a)) {
             return Usage(err, "unknown option " + a);
         } else if (item.empty()) {
             item = a;
@@ -152,12 +206,15 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
             err << "layout-host load: cannot read the password from " << passwordFile << ": " << why << "\n";
             return 2;
         }
-    } else if (isatty(STDIN_FILENO) ? !PromptPassword(user, urlText, &password, &tooLong)
-                                    : !MTServerLogIn::ReadBoundedLine(STDIN_FILENO, &password, &tooLong)) {
-        err << "layout-host load: " << (tooLong ? "the password line is too long" : "no password on standard input")
-            << "\n";
-        MTServerLogIn::Wipe(password);
-        return 2;
+    } else {
+        const PasswordEnd read = ReadPassword(user, urlText, &password, &tooLong);
+        if (read != PasswordEnd::kRead) {
+            MTServerLogIn::Wipe(password);
+            if (read == PasswordEnd::kStopped) return EndStopped(out, err, json, logFile);
+            err << "layout-host load: " << (tooLong ? "the password line is too long" : "no password on standard input")
+                << "\n";
+            return 2;
+        }
     }
     if (password.empty()) {
         err << "layout-host load: the password is empty\n";
@@ -186,9 +243,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     // between downloads, or in the run.
     const auto endStopped = [&]() {
         client->LogOut();
-        PELogWriter none;
-        MTRunReport report("load", err, false);
-        return report.Finish(out, PMString(), json, none, logFile);
+        return EndStopped(out, err, json, logFile);
     };
     if (HostStop::IsAsked()) return endStopped();
     const int32 language = client->GetUserDefaultLanguage();

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "HostCommandList.h"
+#include "HostCommandWords.h"
 #include "LocaleSetting.h"
 #include "MTRunReport.h"
 #include "PELogWriter.h"
@@ -164,7 +165,7 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
             haveResolution = true;
         } else if (a == "--whole-page") {
             wholePage = true;
-        } else if (a.size() > 1 && a[0] == '-') {
+        } else if (HostCommandWords::IsOption(a)) {
             return Usage(err, "unknown option " + a);
         } else if (project.empty()) {
             project = a;

@@ -12,12 +12,13 @@
 
 namespace MTServerLogIn {
 
-bool ReadBoundedLine(int fd, std::string* line, bool* tooLong) {
+bool ReadBoundedLine(int fd, std::string* line, bool* tooLong, bool (*waitForInput)(int fd)) {
     line->clear();
     *tooLong = false;
     char c = 0;
     bool any = false;
     for (;;) {
+        if (waitForInput && !waitForInput(fd)) return false;
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;

@@ -15,7 +15,9 @@ constexpr size_t kMaxPasswordBytes = 4096;
 
 // Reads one line of at most kMaxPasswordBytes from the descriptor, without
 // its line end. False when nothing came or the line is too long (*tooLong).
-bool ReadBoundedLine(int fd, std::string* line, bool* tooLong);
+// waitForInput, when given, is called before each read and waits until the
+// descriptor has input; when it returns false the reading ends (false).
+bool ReadBoundedLine(int fd, std::string* line, bool* tooLong, bool (*waitForInput)(int fd) = nullptr);
 // The first line of a regular file (a FIFO would block and a device never
 // end: nothing else is read). False with the cause in *why: the system's
 // reason ("No such file or directory", "Permission denied"), what the

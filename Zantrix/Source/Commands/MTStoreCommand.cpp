@@ -6,22 +6,19 @@
 #include <string>
 
 #include "HostCommandList.h"
+#include "HostCommandWords.h"
 #include "IMTOptions.h"
 #include "ISession.h"
 
 HOST_REGISTER_COMMAND(MTStoreCommand)
 
 int32 MTStoreCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        const std::string& a = args.front();
-        const bool help = a == "--help" || a == "-h";
-        if (!help)
-            err << "layout-host store: "
-                << (a.size() > 1 && a[0] == '-' ? "unknown option " + a : "it takes no arguments, not " + a) << "\n";
-        (help ? out : err) << "usage: layout-host store\n"
-                              "Prints the session store, one \"key = value\" line a key (secrets hidden).\n";
-        return help ? 0 : 2;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << "usage: layout-host store\n"
+               "Prints the session store, one \"key = value\" line a key (secrets hidden).\n";
+        return 0;
     }
+    if (!HostCommandWords::CheckPlainWords("store", "", args, 0, err)) return 2;
     ISession* session = GetExecutionContextSession();
     InterfacePtr<IMTOptions> store(session ? session->GetWorkspaceRef() : UIDRef(), IID_IMTOPTIONS);
     if (!store) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "IDFile.h"
@@ -139,14 +140,21 @@ public:
     std::vector<std::string> GetTargets() const;
     // Makes every held file durable (one sync for all, e.g. syncfs or fsync of each), then
     // renames each over its target in the order of their first commit, then syncs each folder
-    // once. True when all are in place. On a failure: false, GetFailure() says which target and
-    // why; the targets renamed before stay placed (*placed, when given, lists them), the rest
-    // are removed (not placed).
+    // once. True when all are in place and their folders synced. A target that cannot be put in
+    // place (a folder at its name, a folder that cannot be synced before) keeps its earlier file
+    // and its held file is removed; the others are placed all the same. *placed, when given,
+    // lists the targets in place, in that order; GetFailures says which were not and why.
     bool PlaceAll(std::vector<std::string>* placed = nullptr);
     // Removes the held temporary files; their targets stay as they were.
     void Discard(const std::string& target);  // one
     void Discard();                           // all
-    const std::string& GetFailure() const;
+    // The first failure of the last PlaceAll, "TARGET: REASON"; "" when it placed all.
+    std::string GetFailure() const;
+    // Each target the last PlaceAll could not put in place, with the system's words for why
+    // ("Is a directory"), in the order of their first commit. A target placed whose folder
+    // could not be synced after is not among them (it is in *placed); that failure is
+    // GetFailure's.
+    std::vector<std::pair<std::string, std::string>> GetFailures() const;
 
 private:
     friend class ReplacingFile;
@@ -165,6 +173,7 @@ private:
     // where each target stands in fHeld: a run holds hundreds
     std::unordered_map<std::string, size_t> fPlaceOf;
     std::string fFailure;
+    std::vector<std::pair<std::string, std::string>> fFailures;
 };
 
 // Installs the group on this thread for the scope's life (scopes nest: the innermost holds).

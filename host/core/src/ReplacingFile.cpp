@@ -566,69 +566,69 @@ std::vector<std::string> HeldReplacements::GetTargets() const {
 bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     std::lock_guard<std::mutex> guard(fLock);
     fFailure.clear();
+    fFailures.clear();
     if (placed) placed->clear();
     const bool durable = gDurable.load(std::memory_order_relaxed);
-    // the folders, open: each file system synced once before the renames,
-    // each folder once after them
+    // The folders, open: each file system synced once before the renames,
+    // each folder once after them. A folder that cannot be opened, or a file
+    // system that cannot be synced, keeps its targets from being placed.
     struct Folder {
-        int fd;
-        dev_t device;
+        int fd = -1;
+        int error = 0;                             // why its files are not made durable
+        const std::string* firstPlaced = nullptr;  // the first target placed in it
     };
     std::unordered_map<std::string, Folder> folders;
-    const auto fail = [this](const std::string& target, int error) {
+    const auto noteFailure = [this](const std::string& target, int error) {
         if (fFailure.empty()) fFailure = target + ": " + WordsOf(error);
         tLastWriteFailure = WordsOf(error);
     };
-    size_t next = 0;
     if (durable) {
-        std::vector<dev_t> synced;
+        std::unordered_map<dev_t, int> synced;  // each file system, and its sync's error
         for (const Held& held : fHeld) {
-            const std::string folder = FolderOf(held.temporary);
-            if (folders.count(folder)) continue;
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const auto [at, isNew] = folders.try_emplace(FolderOf(held.temporary));
+            if (!isNew) continue;
+            Folder& folder = at->second;
+            folder.fd = ::open(at->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             struct stat info;
-            if (fd < 0 || ::fstat(fd, &info) != 0) {
-                fail(held.target, errno);
-                if (fd >= 0) ::close(fd);
-                break;
+            if (folder.fd < 0 || ::fstat(folder.fd, &info) != 0) {
+                folder.error = errno;
+                continue;
             }
-            folders.emplace(folder, Folder{fd, info.st_dev});
-            if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) continue;
-            synced.push_back(info.st_dev);
-            if (::syncfs(fd) != 0) {
-                fail(held.target, errno);
-                break;
+            const auto [device, first] = synced.try_emplace(info.st_dev, 0);
+            if (first && ::syncfs(folder.fd) != 0) device->second = errno;
+            folder.error = device->second;
+        }
+    }
+    for (Held& held : fHeld) {
+        Folder* folder = nullptr;
+        if (durable) {
+            folder = &folders[FolderOf(held.temporary)];
+            if (folder->error != 0) {
+                fFailures.emplace_back(held.target, WordsOf(folder->error));
+                noteFailure(held.target, folder->error);
+                continue;
             }
         }
-        if (!fFailure.empty()) next = fHeld.size();  // none placed
-    }
-    std::vector<std::pair<std::string, const std::string*>> placedFolders;  // and a target placed in each
-    for (; next < fHeld.size() && fFailure.empty(); ++next) {
-        Held& held = fHeld[next];
         if (std::rename(held.temporary.c_str(), held.target.c_str()) != 0) {
-            fail(held.target, errno);
-            break;
+            const int error = errno;
+            fFailures.emplace_back(held.target, WordsOf(error));
+            noteFailure(held.target, error);
+            continue;
         }
         held.temporary.clear();  // it is the target now
         GiveNoteBack(held.note);
         held.note = nil;
         if (placed) placed->push_back(held.target);
-        const std::string folder = FolderOf(held.target);
-        if (std::find_if(placedFolders.begin(), placedFolders.end(),
-                         [&](const auto& f) { return f.first == folder; }) == placedFolders.end())
-            placedFolders.emplace_back(folder, &held.target);
-    }
-    if (durable) {
-        for (const auto& [folder, target] : placedFolders) {
-            auto at = folders.find(folder);
-            const int fd =
-                at != folders.end() ? at->second.fd : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const int error = fd < 0 ? errno : SyncFolder(fd);
-            if (fd >= 0 && at == folders.end()) ::close(fd);
-            if (error != 0) fail(*target, error);
+        if (durable) {
+            // the target's folder is the temporary file's, already open
+            if (!folder->firstPlaced) folder->firstPlaced = &held.target;
         }
     }
-    for (auto& entry : folders) ::close(entry.second.fd);
+    for (auto& [path, folder] : folders) {
+        if (folder.firstPlaced)
+            if (const int error = SyncFolder(folder.fd)) noteFailure(*folder.firstPlaced, error);
+        if (folder.fd >= 0) ::close(folder.fd);
+    }
     // what was not placed is removed
     for (Held& held : fHeld) Remove(held);
     fHeld.clear();
@@ -655,7 +655,15 @@ void HeldReplacements::Discard() {
     fPlaceOf.clear();
 }
 
-const std::string& HeldReplacements::GetFailure() const { return fFailure; }
+std::string HeldReplacements::GetFailure() const {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fFailure;
+}
+
+std::vector<std::pair<std::string, std::string>> HeldReplacements::GetFailures() const {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fFailures;
+}
 
 HoldingReplacements::HoldingReplacements(HeldReplacements& group) : fOuter(tHolding) { tHolding = &group; }
 

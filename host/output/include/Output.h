@@ -160,8 +160,11 @@ bool16 GetPixelSize(const PMRect& bounds, const SnapshotOptions& options, PMReal
                     int32* height);
 // The page as it prints, on white.
 ErrorCode SnapshotPage(const UIDRef& page, const SnapshotOptions& options, const IDFile& file);
-// The items (of one document) in list order, over the union of their
-// pasteboard bounds, on white.
+// The items (of one document) as their pages show them, over the union of
+// their pasteboard bounds, on white: a master's item only when a page
+// shows it (its master page applied, the item not overridden there), and
+// stacked as a page draws them: layer by layer from the back, on each layer
+// a master's items behind the spread's own, otherwise in list order.
 ErrorCode SnapshotItems(const UIDList& items, const SnapshotOptions& options, const IDFile& file);
 }  // namespace HostSnapshot
 

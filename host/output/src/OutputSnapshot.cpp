@@ -3,6 +3,9 @@
 #include "Output.h"
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "OutputRender.h"
 
@@ -99,6 +102,69 @@ ErrorCode Snapshot(const PMRect& bounds, const SnapshotOptions& options, const I
     return ok ? kSuccess : kFailure;
 }
 
+// The page item on a spread layer that holds the item (the item itself
+// when it lies on one).
+UIDRef TopLevelItem(const UIDRef& item) {
+    UIDRef top = item;
+    for (UIDRef parent(item.GetDataBase(), HostPageItems::GetParent(item)); HostPageItems::IsPageItem(parent);
+         parent = UIDRef(item.GetDataBase(), HostPageItems::GetParent(parent)))
+        top = parent;
+    return top;
+}
+
+// The master items that the document's pages show: those of each page's
+// master page that are not overridden on it.
+std::unordered_set<uint32> GetShownMasterItems(const UIDRef& document) {
+    IDataBase* db = document.GetDataBase();
+    std::unordered_map<uint32, UIDList> ofMasterPage;
+    std::unordered_set<uint32> shown;
+    for (int32 p = 0; p < HostPages::CountPages(document); ++p) {
+        const UIDRef page(db, HostPages::GetNthPage(document, p));
+        const UID masterPage = HostMasters::GetMasterPageFor(page);
+        if (!masterPage.IsValid()) continue;
+        auto it = ofMasterPage.find(masterPage.Get());
+        if (it == ofMasterPage.end())
+            it = ofMasterPage.emplace(masterPage.Get(), HostMasters::GetMasterPageItems(UIDRef(db, masterPage))).first;
+        for (int32 i = 0; i < it->second.Length(); ++i)
+            if (!HostMasters::IsOverridden(it->second.GetRef(i), page)) shown.insert(it->second.At(i).Get());
+    }
+    return shown;
+}
+
+// The items as their pages show them: a master's item only when a page
+// shows it, in the order the page draws them: layer by layer from the
+// back-most, on each layer a master's items before the spread's own, and
+// otherwise in the list's order. An item on no layer comes last.
+std::vector<UIDRef> GetShownInStackingOrder(const UIDList& items) {
+    struct Stacked {
+        int32 layer;  // the layer's index: front-most 1, the higher the further back
+        bool master;
+        UIDRef item;
+    };
+    IDataBase* db = items.GetDataBase();
+    std::vector<Stacked> stacked;
+    stacked.reserve(static_cast<size_t>(items.Length()));
+    std::unordered_set<uint32> shownMasterItems;
+    bool masterItemsRead = false;
+    for (int32 i = 0; i < items.Length(); ++i) {
+        const UIDRef item = items.GetRef(i);
+        const bool master = HostMasters::IsMasterSpread(UIDRef(db, HostSpreads::GetSpreadOf(item))) != kFalse;
+        if (master) {
+            if (!masterItemsRead) shownMasterItems = GetShownMasterItems(HostDocuments::GetDocumentOf(db));
+            masterItemsRead = true;
+            if (!shownMasterItems.count(TopLevelItem(item).GetUID().Get())) continue;
+        }
+        stacked.push_back({HostLayers::GetLayerIndex(UIDRef(db, HostLayers::GetDocumentLayer(item))), master, item});
+    }
+    std::stable_sort(stacked.begin(), stacked.end(), [](const Stacked& a, const Stacked& b) {
+        return a.layer != b.layer ? a.layer > b.layer : a.master && !b.master;
+    });
+    std::vector<UIDRef> shown;
+    shown.reserve(stacked.size());
+    for (const Stacked& s : stacked) shown.push_back(s.item);
+    return shown;
+}
+
 }  // namespace
 
 namespace HostSnapshot {
@@ -136,10 +202,10 @@ ErrorCode SnapshotPage(const UIDRef& page, const SnapshotOptions& options, const
 }
 
 ErrorCode SnapshotItems(const UIDList& items, const SnapshotOptions& options, const IDFile& file) {
+    const std::vector<UIDRef> shown = GetShownInStackingOrder(items);
     PMRect bounds;
     bool any = false;
-    for (int32 i = 0; i < items.Length(); ++i) {
-        const UIDRef item = items.GetRef(i);
+    for (const UIDRef& item : shown) {
         if (!HostPageItems::IsPageItem(item)) continue;
         const PMRect b = HostGeometry::GetPasteboardBounds(item);
         bounds = any ? bounds.Union(b) : b;
@@ -151,7 +217,7 @@ ErrorCode SnapshotItems(const UIDList& items, const SnapshotOptions& options, co
     if (bounds.Height() <= 0) bounds = PMRect(bounds.Left(), bounds.Top() - 0.5, bounds.Right(), bounds.Top() + 0.5);
     output::RenderContext context(options.drawHiddenLayers, kTrue);
     return Snapshot(bounds, options, file, [&](cairo_t* cr) {
-        for (int32 i = 0; i < items.Length(); ++i) output::DrawItem(cr, items.GetRef(i), PMMatrix(), context);
+        for (const UIDRef& item : shown) output::DrawItem(cr, item, PMMatrix(), context);
     });
 }
 

@@ -6,9 +6,11 @@
 // documents and the pictures are made anew into the source tree first
 // (SampleMaker.h).
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -267,6 +269,61 @@ TEST_F(SampleProject, TheGuidesWorkedExamplePublishes) {
     EXPECT_NE(std::string::npos, text.find(Squeezed("Terracotta, hand\xE2\x80\x91thrown\xE2\x80\x94"
                                                     "and frost")))
         << text;
+}
+
+// The pixels of a decoded snapshot in a box (pixels) that pass the test.
+int CountPixels(const std::vector<uint8_t>& rgb, int width, const PMRect& box,
+                const std::function<bool(int r, int g, int b)>& test) {
+    int n = 0;
+    for (int y = static_cast<int>(box.Top()); y < static_cast<int>(box.Bottom()); ++y)
+        for (int x = static_cast<int>(box.Left()); x < static_cast<int>(box.Right()); ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            n += test(p[0], p[1], p[2]) ? 1 : 0;
+        }
+    return n;
+}
+
+// The run's snapshot of page items stacks them as the page does: the
+// cover's master background behind its photo and text, so its items (which
+// cover the page) give the page's own snapshot.
+TEST_F(SampleProject, TheCoversItemSnapshotIsItsPageSnapshot) {
+    for (const auto& e : fs::directory_iterator(CatalogFolder()))
+        fs::copy_file(e.path(), fs::path(Folder()) / e.path().filename());
+    Publish(InFolder("project.xml"), 1, InFolder("items.jpg"), "72", 0);
+    Publish(InFolder("project.xml"), 1, InFolder("page.jpg"), "72", 1);
+    EXPECT_EQ(0, fLog.errorCount);
+    EXPECT_EQ(0, CountPixelsApart(InFolder("items.jpg"), InFolder("page.jpg"), 24));
+    // And the page is the cover: its photo's sky and its green title.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodeJpeg(InFolder("items.jpg"), &w, &h, &rgb));
+    ASSERT_EQ(595, w);
+    ASSERT_EQ(842, h);
+    EXPECT_GT(CountPixels(rgb, w, PMRect(80, 180, 400, 220), [](int r, int, int b) { return b > r + 40; }), 10000);
+    EXPECT_GT(CountPixels(rgb, w, PMRect(100, 560, 500, 600), [](int r, int g, int b) { return g > r + 60 && g > b; }),
+              1000);
+}
+
+// The worked example's title (white, on the layer in front) stands on its
+// band in the snapshot of its items.
+TEST_F(SampleProject, TheWorkedExamplesItemSnapshotShowsItsTitleOnTheBand) {
+    const std::string project = GuidesWorkedExample();
+    ASSERT_FALSE(project.empty());
+    fs::copy_file(CatalogFolder() + "/garden.png", InFolder("garden.png"));
+    // A snapshot is a JPEG whatever its file's name.
+    Publish(WriteProject(project, "leaflet.xml"), 1, InFolder("leaflet.png"), "72", 0);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodeJpeg(InFolder("leaflet.png"), &w, &h, &rgb));
+    // The band starts at the page's top-left corner, so the snapshot does;
+    // at 72 pixels per inch a pixel is a point.
+    const auto mm = [](double v) { return v * 72 / 25.4; };
+    ASSERT_EQ(static_cast<int>(std::lround(mm(210))), w);
+    const PMRect title(mm(15), mm(13), mm(195), mm(27));
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    const auto leaf = [](int r, int g, int b) { return g > r + 60 && g > b + 60; };
+    EXPECT_GT(CountPixels(rgb, w, title, white), 500);
+    EXPECT_GT(CountPixels(rgb, w, title, leaf), 500);
 }
 
 // Followed as written (saved as leaflet.xml beside garden.png, published

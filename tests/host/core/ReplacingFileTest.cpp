@@ -549,33 +549,64 @@ TEST(HeldReplacements, DiscardAndTheGroupsEndLeaveTheTargetsAsTheyWere) {
     EXPECT_EQ(ReadFileText(a), "earlier");
 }
 
-// A target that cannot be replaced stops the placing: those before it stay
-// placed, it and those after it keep their earlier files, and no held file
-// is left.
-TEST(HeldReplacements, AFailedPlaceSaysWhichTargetAndRemovesTheRest) {
+// Targets that cannot be replaced (a folder made at their names meanwhile)
+// keep their earlier files and are named with the reason; every other
+// target is placed all the same, and no held file is left.
+struct PlaceCase {
+    const char* name;
+    const char* folders;  // the targets (of "abcd") with a folder at their names
+};
+
+class HeldReplacementsFailure : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(HeldReplacementsFailure, PlacesTheOtherTargetsAndNamesEachThatFailedWithItsReason) {
+    const PlaceCase& c = GetParam();
     TempDir dir;
-    const std::string a = dir.File("a"), b = dir.File("b"), c = dir.File("c");
-    ASSERT_TRUE(WriteFileText(c, "earlier c"));
+    const std::string targets = "abcd";
     FileUtils::HeldReplacements group;
     {
         FileUtils::HoldingReplacements holding(group);
-        for (const std::string& target : {a, b, c}) {
+        for (const char t : targets) {
+            const std::string target = dir.File(std::string(1, t));
+            ASSERT_TRUE(WriteFileText(target, std::string("earlier ") + t));
             FileUtils::ReplacingFile file(target);
             ASSERT_TRUE(file.Write("new", 3) && file.Commit());
         }
     }
-    // a folder in b's place, made meanwhile
-    ASSERT_TRUE(std::filesystem::create_directory(b));
-    ASSERT_TRUE(WriteFileText(dir.File("b/inside"), "x"));
+    std::vector<std::string> expectPlaced;
+    std::vector<std::pair<std::string, std::string>> expectFailures;
+    for (const char t : targets) {
+        const std::string target = dir.File(std::string(1, t));
+        if (std::strchr(c.folders, t)) {
+            ASSERT_TRUE(std::filesystem::remove(target));
+            ASSERT_TRUE(std::filesystem::create_directory(target));
+            ASSERT_TRUE(WriteFileText(target + "/inside", "x"));
+            expectFailures.emplace_back(target, std::strerror(EISDIR));
+        } else {
+            expectPlaced.push_back(target);
+        }
+    }
     std::vector<std::string> placed;
-    EXPECT_FALSE(group.PlaceAll(&placed));
-    EXPECT_EQ(placed, std::vector<std::string>{a});
-    EXPECT_EQ(group.GetFailure(), b + ": " + std::strerror(EISDIR));
-    EXPECT_EQ(ReadFileText(a), "new");
-    EXPECT_EQ(ReadFileText(c), "earlier c");
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(group.PlaceAll(&placed), expectFailures.empty());
+    EXPECT_EQ(placed, expectPlaced);
+    EXPECT_EQ(group.GetFailures(), expectFailures);
+    EXPECT_EQ(group.GetFailure(),
+              expectFailures.empty() ? "" : expectFailures[0].first + ": " + expectFailures[0].second);
+    for (const std::string& target : expectPlaced) EXPECT_EQ(ReadFileText(target), "new") << target;
+    for (const auto& [target, reason] : expectFailures) {
+        EXPECT_TRUE(std::filesystem::is_directory(target)) << target;
+        EXPECT_EQ(ReadFileText(target + "/inside"), "x") << target;
+    }
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(group.CountHeld(), 0u);
 }
+
+const PlaceCase kPlaceCases[] = {
+    {"None", ""}, {"TheFirst", "a"}, {"OneBetween", "b"}, {"TheLast", "d"}, {"TwoApart", "bd"}, {"All", "abcd"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FoldersAtTargets, HeldReplacementsFailure, ::testing::ValuesIn(kPlaceCases),
+                         CaseNameOf<&PlaceCase::name>());
 
 // The placing is the same with the syncs switched off (measurements): only
 // the durability differs.

@@ -1,8 +1,10 @@
 // Why a call of the client got no usable answer, in the words the user
 // reads: the cause the client knows (the server's name does not resolve,
 // the connection was refused, the secure connection failed, no answer in
-// time, no usable answer), each naming the server's address. Shared by the
-// log-in's alert and the alerts of the saves.
+// time, no usable answer), each naming the server's address. Part of the
+// client, so that all that reports a call shares it: the log-in's alert
+// and the alerts of the saves (shell, page objects) and the messages of
+// the commands.
 #pragma once
 #include "PMString.h"
 
