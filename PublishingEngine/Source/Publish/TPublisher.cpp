@@ -1488,9 +1488,17 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
             if (!document.hadEarlier) Info(Join(kUnfinishedDocument, document.file));
         return;
     }
+    // Each document that cannot be put in place is named with the reason;
+    // the others are put in place all the same.
     std::vector<std::string> placed;
-    if (!run.heldFiles.PlaceAll(&placed))
-        Error(Join("Document of DocFilename attribute could not be saved: ", PMString(run.heldFiles.GetFailure())));
+    if (!run.heldFiles.PlaceAll(&placed)) {
+        const std::vector<std::pair<std::string, std::string>> failures = run.heldFiles.GetFailures();
+        for (const auto& [target, reason] : failures)
+            WriteFailed("Document of DocFilename attribute could not be saved", PMString(target), "Publish", reason);
+        // all in place, but a folder could not be made durable
+        if (failures.empty())
+            Error(Join("Document of DocFilename attribute could not be saved: ", PMString(run.heldFiles.GetFailure())));
+    }
     const std::set<std::string> placedFiles(placed.begin(), placed.end());
     std::vector<PMString> made;
     for (size_t i = 0; i < run.heldDocuments.size(); ++i) {

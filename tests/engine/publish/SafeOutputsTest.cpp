@@ -638,6 +638,58 @@ TEST_F(SafeOutputs, AFailedClosingSaveWithoutBookKeepsTheEarlierDocumentAndItsPD
     EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
 }
 
+// Documents that cannot be put in place (a folder stands at their names)
+// are each an error that names it and the reason; the Book's other
+// documents are put in place all the same, and the book leaves them out.
+struct UnplacedCase {
+    const char* name;
+    bool book;
+    std::vector<std::string> made;
+};
+
+const UnplacedCase kUnplaced[] = {
+    {"InABook", true, {"b.indb", "a.indd", "c.indd", "b.pdf"}},
+    {"WithoutBook", false, {"a.indd", "c.indd", "a_1.pdf", "c_1.pdf"}},
+};
+
+class UnplacedDocument : public SafeOutputs, public ::testing::WithParamInterface<UnplacedCase> {};
+
+TEST_P(UnplacedDocument, IsNamedWithItsReasonAndTheOthersArePlaced) {
+    const UnplacedCase& c = GetParam();
+    std::string xml = std::string("<?xml version=\"1.0\"?>\n<Project><Books>\n<Book ExportPDF=\"True\"") +
+                      (c.book ? " CreateBook=\"True\" BookFilename=\"b.indb\" PDFFilename=\"b.pdf\"" : "") +
+                      "><Documents>\n";
+    for (const char* name : {"a", "b", "c", "d"})
+        xml += std::string("<Document Name=\"") + name + "\" QuorvaneID=\"1\" DocFilename=\"" + name +
+               ".indd\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" "
+               "Height=\"40\"><ParagraphStyle>Words</ParagraphStyle></TextFrame></Page></Pages></Document>\n";
+    xml += "</Documents></Book>\n</Books></Project>\n";
+    const char* const folders[] = {"b", "d"};
+    for (const char* name : folders)
+        ASSERT_TRUE(std::filesystem::create_directory(InFolder(name + std::string(".indd"))));
+    EXPECT_EQ(Publish(WriteProject(xml)), c.made);
+    std::vector<std::string> errors;
+    for (const char* name : folders)
+        errors.push_back("Document of DocFilename attribute could not be saved: " +
+                         InFolder(name + std::string(".indd")) + ": " + std::strerror(EISDIR) + ".");
+    if (c.book)
+        for (const char* name : folders)
+            errors.push_back(
+                "Book of BookFilename attribute is made without the Document, which has no earlier file: " +
+                InFolder(name + std::string(".indd")));
+    EXPECT_EQ(Errors(), errors);
+    if (c.book) EXPECT_EQ(BookDocuments(InFolder("b.indb")), (std::vector<std::string>{"a.indd", "c.indd"}));
+    for (const char* name : folders) {
+        EXPECT_TRUE(std::filesystem::is_directory(InFolder(name + std::string(".indd"))));
+        EXPECT_FALSE(std::filesystem::exists(InFolder(name + std::string("_1.pdf"))));
+    }
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        EXPECT_EQ(e.path().filename().string().find(".zxtmp-"), std::string::npos) << e.path();
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, UnplacedDocument, ::testing::ValuesIn(kUnplaced), CaseNameOf<&UnplacedCase::name>());
+
 // A book-making Book stopped before its closing steps are done, its
 // documents new: none is written, and each is named as unfinished.
 TEST_F(SafeOutputs, AStoppedBookNamesTheDocumentsItDidNotFinish) {
