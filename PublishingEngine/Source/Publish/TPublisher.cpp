@@ -401,12 +401,14 @@ struct TPublisher::BookRun {
     K2Vector<UIDRef> tocDocuments;
     int32 missingFontTotal = 0;
 
-    // A Book holds its documents' files back until its closing steps are
-    // done (they number the pages, fill the contents, convert the
+    // A Book holds its documents' files back until its closing steps have
+    // saved them (they number the pages, fill the contents, convert the
     // variables): they are then put in place together, made durable once,
-    // before the book is written. A run stopped before, or a process
+    // before the book is written, or in a Book without book before the
+    // documents' PDF and SWF exports. A run stopped before, or a process
     // killed, leaves each earlier file as it was: no document is left
-    // unfinished over a finished one.
+    // unfinished over a finished one, and no export beside a document it
+    // does not show.
     FileUtils::HeldReplacements heldFiles;
     struct HeldDocument {
         PMString file;
@@ -419,16 +421,24 @@ struct TPublisher::BookRun {
     // failed, which the book keeps at its place (opened for the numbering,
     // never written, exported or handed on).
     std::vector<bool> keptEarlier;
+    // Of each listed document, from the closing steps' saves: the missing
+    // fonts it was found to have, and whether its save failed (it is then
+    // neither put in place, exported nor handed on).
+    std::vector<int32> missingFonts;
+    std::vector<bool> saveFailed;
     // The book would lose a Document it holds: the earlier book and its PDF
     // stay as they were.
     bool keepsEarlierBook = false;
+
+    // Whether the Book makes a book (or makes it with its next document).
+    bool MakesBook() const { return createBook && (bookClaimed || HostBooks::IsBook(book)); }
 };
 
 namespace {
 
-// The information entry that names a Document of a stopped Book that was
-// not made (it had no earlier file).
-const char kUnfinishedDocument[] = "unfinished document: ";
+// The error entries of a failed Document of a book-making Book.
+const char kKeepsEarlier[] = "Book of BookFilename attribute keeps the earlier file of the Document at its place: ";
+const char kMadeWithout[] = "Book of BookFilename attribute is made without the Document, which has no earlier file: ";
 
 // Whether a regular file stands at the path (a link followed).
 bool IsRegularFileAt(const IDFile& file) {
@@ -1152,12 +1162,13 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
                     break;
                 }
                 ReportProgress(number - 1, static_cast<int32>(tempFiles.size()));
-                if (!PublishDocument(text, run, at, close, number, tempFiles, results)) break;
+                if (!PublishDocument(text, run, at, close, number, tempFiles)) break;
                 search = close;
             }
         }
         FinishBook(run, results);
-        if (readingEnds || IsStopping()) break;
+        // a stop once the last Book wrote its files leaves the run finished
+        if (readingEnds || (text.Find("<Book", run.bookEnd) >= 0 && IsStopping())) break;
         from = run.bookEnd;
     }
     // A stopped run leaves no XML file of a Document it did not reach.
@@ -1169,7 +1180,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
 }
 
 bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
-                                 const XMLFiles& tempFiles, K2Vector<PMString>& results) {
+                                 const XMLFiles& tempFiles) {
     const PMString& folder = run.projectFolder;
     Info("publishing document");
     // Each document of a Book without export names gets its own names.
@@ -1380,11 +1391,22 @@ void TPublisher::AddToBook(BookRun& run, const IDFile& documentFile) {
 
 void TPublisher::KeepEarlierInBook(BookRun& run, const IDFile& file, const PMString& path, bool hadEarlier) {
     // a book that is made (or is still to be made with the next document)
-    if (!run.createBook || (!run.bookClaimed && !HostBooks::IsBook(run.book))) return;
+    if (!run.MakesBook()) return;
     if (!hadEarlier) {
-        Error(Join("Book of BookFilename attribute is made without the Document, which has no earlier file: ", path));
+        Error(Join(kMadeWithout, path));
         return;
     }
+    const UIDRef earlier = OpenEarlierForBook(run, file, path);
+    if (!earlier.GetDataBase()) return;
+    run.documents.push_back(earlier);
+    run.keptEarlier.push_back(true);
+    if (run.keepsFiles) run.documentFiles.push_back(path);
+    if (run.keepsPDFNames) run.documentPDF.push_back(PMString());
+    if (run.keepsSWFNames) run.documentSWF.push_back(PMString());
+    AddToBook(run, file);
+}
+
+UIDRef TPublisher::OpenEarlierForBook(BookRun& run, const IDFile& file, const PMString& path) {
     // The earlier file takes the Document's place: opened so that the
     // book's numbering counts its pages, and left as it is on disk.
     ErrorCode error = kSuccess;
@@ -1395,30 +1417,15 @@ void TPublisher::KeepEarlierInBook(BookRun& run, const IDFile& file, const PMStr
         Error(Join("Book of BookFilename attribute is not written: the earlier file of the Document cannot be opened, "
                    "so the earlier book and its PDF are kept: ",
                    path));
-        return;
+        return UIDRef::gNull;
     }
-    Error(Join("Book of BookFilename attribute keeps the earlier file of the Document at its place: ", path));
-    run.documents.push_back(earlier);
-    run.keptEarlier.push_back(true);
-    if (run.keepsFiles) run.documentFiles.push_back(path);
-    if (run.keepsPDFNames) run.documentPDF.push_back(PMString());
-    if (run.keepsSWFNames) run.documentSWF.push_back(PMString());
-    AddToBook(run, file);
+    Error(Join(kKeepsEarlier, path));
+    return earlier;
 }
 
-void TPublisher::ForgetHeldDocument(BookRun& run, size_t index) {
-    BookRun::HeldDocument& document = run.heldDocuments[index];
-    if (document.forgotten) return;
-    document.forgotten = true;
-    run.heldFiles.Discard(UTF8Of(document.file));
-    if (document.hadEarlier) {
-        Error(Join("Book of BookFilename attribute keeps the earlier file of the Document at its place: ",
-                   document.file));
-        return;
-    }
+void TPublisher::LeaveOutOfBook(BookRun& run, const IDFile& file, const PMString& path) {
     // The book lists no file that is not there.
     if (HostBooks::IsBook(run.book)) {
-        const IDFile file(UTF8Of(document.file));
         for (int32 i = 0; i < HostBooks::CountContents(run.book); ++i) {
             const UIDRef content(run.book.GetDataBase(), HostBooks::GetNthContent(run.book, i));
             if (HostBooks::GetContentFile(content) == file) {
@@ -1427,8 +1434,49 @@ void TPublisher::ForgetHeldDocument(BookRun& run, size_t index) {
             }
         }
     }
-    Error(Join("Book of BookFilename attribute is made without the Document, which has no earlier file: ",
-               document.file));
+    Error(Join(kMadeWithout, path));
+}
+
+void TPublisher::ForgetHeldDocument(BookRun& run, size_t index) {
+    BookRun::HeldDocument& document = run.heldDocuments[index];
+    if (document.forgotten) return;
+    document.forgotten = true;
+    run.heldFiles.Discard(UTF8Of(document.file));
+    // without a book the error entry of its save or placing tells it all
+    if (!run.MakesBook()) return;
+    if (document.hadEarlier)
+        Error(Join(kKeepsEarlier, document.file));
+    else
+        LeaveOutOfBook(run, IDFile(UTF8Of(document.file)), document.file);
+}
+
+void TPublisher::DropFailedSave(BookRun& run, size_t index) {
+    IDFile file;
+    HostDocuments::GetFile(run.documents[index], &file);
+    const PMString path = FileUtils::IDFileToPMString(file);
+    WriteFailed("Document of DocFilename attribute could not be saved", path);
+    run.saveFailed[index] = true;
+    size_t held = 0;
+    while (held < run.heldDocuments.size() && run.heldDocuments[held].file != path) ++held;
+    if (held == run.heldDocuments.size()) return;
+    if (!HostBooks::IsBook(run.book)) {
+        ForgetHeldDocument(run, held);
+        return;
+    }
+    // What is held of it is not finished: the book holds its earlier file
+    // at its place, or lists it no more, and the documents after it are
+    // numbered by what the book holds before any of them is saved.
+    BookRun::HeldDocument& document = run.heldDocuments[held];
+    document.forgotten = true;
+    run.heldFiles.Discard(UTF8Of(path));
+    HostDocuments::CloseDocument(run.documents[index]);
+    run.documents[index] = UIDRef::gNull;
+    run.keptEarlier[index] = true;
+    if (document.hadEarlier)
+        run.documents[index] = OpenEarlierForBook(run, file, path);
+    else
+        LeaveOutOfBook(run, file, path);
+    UpdateBookNumbering(run.book, run.bookTag);
 }
 
 void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, bool stopping) {
@@ -1440,9 +1488,17 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
             if (!document.hadEarlier) Info(Join(kUnfinishedDocument, document.file));
         return;
     }
+    // Each document that cannot be put in place is named with the reason;
+    // the others are put in place all the same.
     std::vector<std::string> placed;
-    if (!run.heldFiles.PlaceAll(&placed))
-        Error(Join("Document of DocFilename attribute could not be saved: ", PMString(run.heldFiles.GetFailure())));
+    if (!run.heldFiles.PlaceAll(&placed)) {
+        const std::vector<std::pair<std::string, std::string>> failures = run.heldFiles.GetFailures();
+        for (const auto& [target, reason] : failures)
+            WriteFailed("Document of DocFilename attribute could not be saved", PMString(target), "Publish", reason);
+        // all in place, but a folder could not be made durable
+        if (failures.empty())
+            Error(Join("Document of DocFilename attribute could not be saved: ", PMString(run.heldFiles.GetFailure())));
+    }
     const std::set<std::string> placedFiles(placed.begin(), placed.end());
     std::vector<PMString> made;
     for (size_t i = 0; i < run.heldDocuments.size(); ++i) {
@@ -1453,6 +1509,81 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
     }
     // first among the Book's files (after its book, which is put before them)
     results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.resultsAt), made.begin(), made.end());
+}
+
+void TPublisher::TellClosing(ClosingStep step, size_t count, size_t total) {
+    if (closingProgress) closingProgress(step, static_cast<int32>(count), static_cast<int32>(total));
+}
+
+void TPublisher::HandOn(const BookRun& run, size_t index, bool made) {
+    if (made && !stopped && documentDone && run.keepsFiles)
+        documentDone(run.documents[index], run.documentFiles[index], run.useHighRes != 0);
+}
+
+void TPublisher::StopInExport(const PMString& path) {
+    if (!stopped) {
+        stopped = true;
+        Info("stopped before the run ended");
+    }
+    Info(Join(kUnfinishedOutput, path));
+}
+
+void TPublisher::SaveBookDocuments(BookRun& run) {
+    const size_t count = run.documents.size();
+    run.missingFonts.assign(count, 0);
+    run.saveFailed.assign(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        // an earlier file the book keeps: never written nor handed on
+        if (run.keptEarlier[i] || IsStopping()) continue;
+        TellClosing(ClosingStep::kSavingDocuments, i + 1, count);
+        const UIDRef document = run.documents[i];
+        run.missingFonts[i] = MissingFonts(document);
+        if (run.missingFonts[i] > 0) run.missingFontTotal += run.missingFonts[i];
+        if (HostDocuments::IsModified(document)) {
+            Info("trying to save document");
+            FileUtils::ForgetLastWriteFailure();
+            // written aside until the Book's documents are put in place
+            const auto save = [&] {
+                const FileUtils::HoldingReplacements holding(run.heldFiles);
+                return HostDocuments::SaveDocument(document);
+            };
+            if (save() != kSuccess) DropFailedSave(run, i);
+        }
+        // a book's documents are handed on once saved, the others after
+        // their exports
+        if (run.createBook) HandOn(run, i, !run.saveFailed[i]);
+    }
+}
+
+void TPublisher::ExportBookDocuments(BookRun& run, K2Vector<PMString>& results) {
+    const size_t count = run.documents.size();
+    const bool exportsDocuments = !run.snapshot;
+    // a stop is looked for before exports that write a file
+    const bool writes = run.keepsPDFNames || run.keepsSWFNames;
+    const TProjectText tag = exportsDocuments && count > 0 ? TProjectText(run.bookTag) : TProjectText();
+    // the documents that could not be put in place (rare): neither
+    // exported nor handed on
+    std::set<std::string> notPlaced;
+    for (const BookRun::HeldDocument& document : run.heldDocuments)
+        if (document.forgotten) notPlaced.insert(UTF8Of(document.file));
+    for (size_t i = 0; i < count; ++i) {
+        const UIDRef& document = run.documents[i];
+        bool made = !run.saveFailed[i] && !run.keptEarlier[i];
+        if (made && !notPlaced.empty()) {
+            IDFile file;
+            made = HostDocuments::GetFile(document, &file) && !notPlaced.count(file.GetPath());
+        }
+        if (made && exportsDocuments && !stopped && !(writes && IsStopping())) {
+            TellClosing(ClosingStep::kExportingDocuments, i + 1, count);
+            const PMString none;
+            const PMString& pdf = run.keepsPDFNames ? run.documentPDF[i] : none;
+            const PMString& swf = run.keepsSWFNames ? run.documentSWF[i] : none;
+            if (ExportDocToPDF(document, tag, run.missingFonts[i], pdf)) results.push_back(pdf);
+            if (!stopped && ExportDocToSWF(document, tag, swf)) results.push_back(swf);
+        }
+        HandOn(run, i, made);
+        if (run.closeDocuments) HostDocuments::CloseDocument(document);
+    }
 }
 
 void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
@@ -1486,54 +1617,34 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         if (run.documents.empty()) Info("number of documents empty");
     }
 
-    const bool exportsDocuments = !run.createBook && !run.snapshot;
-    const TProjectText tag = exportsDocuments && !run.documents.empty() ? TProjectText(run.bookTag) : TProjectText();
+    // Each listed document is saved again (aside), then the documents are
+    // put in place together: in a Book without book before their exports,
+    // so that a PDF or SWF never stands beside a document it does not show;
+    // a book's just before the book (a stop asked there, or before, leaves
+    // them all as they were). The documents of a book stay open until all
+    // are saved: the book is numbered by them again when a save fails.
+    SaveBookDocuments(run);
+    if (!run.createBook) {
+        PlaceHeldDocuments(run, results, stopped);
+        ExportBookDocuments(run, results);
+        if (documentDone && run.keepsFiles && !stopped)
+            for (const auto& left : run.unlisted) documentDone(left.first, left.second, run.useHighRes != 0);
+        return;
+    }
+    // the book's pages, for the progress of its PDF
+    bookPages = 0;
     for (size_t i = 0; i < run.documents.size(); ++i) {
         const UIDRef& document = run.documents[i];
-        if (run.keptEarlier[i]) {
-            // an earlier file the book keeps: never written nor handed on
-            if (run.closeDocuments) HostDocuments::CloseDocument(document);
-            continue;
-        }
-        if (!IsStopping()) {
-            const int32 missing = MissingFonts(document);
-            if (missing > 0) run.missingFontTotal += missing;
-            if (HostDocuments::IsModified(document)) {
-                Info("trying to save document");
-                FileUtils::ForgetLastWriteFailure();
-                // written aside until the Book's documents are put in place
-                const auto save = [&] {
-                    const FileUtils::HoldingReplacements holding(run.heldFiles);
-                    return HostDocuments::SaveDocument(document);
-                };
-                if (save() != kSuccess) {
-                    IDFile file;
-                    HostDocuments::GetFile(document, &file);
-                    const PMString path = FileUtils::IDFileToPMString(file);
-                    WriteFailed("Document of DocFilename attribute could not be saved", path);
-                    // what is held of it is not finished
-                    for (size_t held = 0; held < run.heldDocuments.size(); ++held)
-                        if (run.heldDocuments[held].file == path) ForgetHeldDocument(run, held);
-                }
-            }
-            if (exportsDocuments) {
-                const PMString none;
-                const PMString& pdf = run.keepsPDFNames ? run.documentPDF[i] : none;
-                const PMString& swf = run.keepsSWFNames ? run.documentSWF[i] : none;
-                if (ExportDocToPDF(document, tag, missing, pdf)) results.push_back(pdf);
-                if (ExportDocToSWF(document, tag, swf)) results.push_back(swf);
-            }
-            if (documentDone && run.keepsFiles) documentDone(document, run.documentFiles[i], run.useHighRes != 0);
-        }
+        if (!document.GetDataBase()) continue;
+        if (run.exportBookPDF) bookPages += HostPages::CountPages(document);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
     }
-    if (documentDone && run.keepsFiles && !IsStopping())
-        for (const auto& left : run.unlisted) documentDone(left.first, left.second, run.useHighRes != 0);
-    // The Book's documents go in place at the end of its closing steps, a
-    // book's just before it: a stop asked there (or before) leaves them all
-    // as they were.
-    const bool writesBook = run.createBook && !IsStopping();
-    PlaceHeldDocuments(run, results, run.createBook ? !writesBook : stopped);
+    for (const auto& left : run.unlisted) {
+        if (run.exportBookPDF) bookPages += HostPages::CountPages(left.first);
+        if (documentDone && run.keepsFiles && !stopped) documentDone(left.first, left.second, run.useHighRes != 0);
+    }
+    const bool writesBook = !IsStopping();
+    PlaceHeldDocuments(run, results, !writesBook);
     if (writesBook) {
         Info("saving book");
         if (run.keepsEarlierBook) {
@@ -1552,6 +1663,7 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         if (haveBook && EqualsIgnoringCase(run.printBook, "TRUE") && !IsStopping())
             PrintBook(run.book, run.printPreset);
     }
+    bookPages = 0;
     if (haveBook) HostBooks::CloseBook(run.book);
 }
 
@@ -1595,7 +1707,10 @@ bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& ta
     const IDFile file(pdfFile);
     if (HostPDFExport::CanExport(document, format)) {
         FileUtils::ForgetLastWriteFailure();
-        if (HostPDFExport::ExportDocument(document, file) == kSuccess && AFile::Exists(file)) {
+        const ErrorCode written = HostPDFExport::ExportDocument(document, file);
+        if (written == kCancel) {
+            StopInExport(pdfFile);
+        } else if (written == kSuccess && AFile::Exists(file)) {
             Info(Join("Outputfile: ", pdfFile));
             exported = kTrue;
         } else {
@@ -1661,7 +1776,18 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& pdfFile, const P
     }
     const IDFile file(pdfFile);
     FileUtils::ForgetLastWriteFailure();
-    if (HostPDFExport::ExportBook(book, file) != kSuccess || !AFile::Exists(file)) {
+    // each page told with the book's pages, when the run counted them
+    const int32 total = bookPages;
+    const PDFPageReceiver pages = [this, total](const PDFExportProgress& progress) {
+        TellClosing(ClosingStep::kExportingBookPDF, static_cast<size_t>(progress.pages),
+                    static_cast<size_t>(std::max(total, progress.pages)));
+    };
+    const ErrorCode written = HostPDFExport::ExportBook(book, file, closingProgress ? pages : PDFPageReceiver());
+    if (written == kCancel) {
+        StopInExport(pdfFile);
+        return kFalse;
+    }
+    if (written != kSuccess || !AFile::Exists(file)) {
         WriteFailed("Book could not be exported to PDF", pdfFile, "ExportBookToPDF");
         return kFalse;
     }

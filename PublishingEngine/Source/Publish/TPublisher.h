@@ -16,13 +16,15 @@
 // gets the error entry of its step, naming the path and what holds it.
 // Each output replaces an earlier file only once it is written whole: a
 // document once its import and build ended well and its Book's closing
-// steps are done (the Book's documents all together, before its book), the
-// book at its Book's closing steps; a write that fails is an
-// error entry that names the file and the reason. A Document that fails
-// does not make the book lose it: the book keeps its earlier file.
+// steps saved it (the Book's documents all together, before its book, or
+// before their PDF and SWF exports in a Book without book), the book at its
+// Book's closing steps; a write that fails is an error entry that names the
+// file and the reason. A Document that fails does not make the book lose
+// it: the book keeps its earlier file, and is numbered by it.
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "IDFile.h"
 #include "K2Vector.h"
@@ -40,6 +42,14 @@ public:
     // with 0 before the first document, then before each further one, and
     // with the count done once the Books are finished. Empty: nobody is told.
     std::function<void(int32 done, int32 total)> progressReceiver;
+    // The closing steps of a Book that go document by document or page by
+    // page, as closingProgress tells them.
+    enum class ClosingStep { kSavingDocuments, kExportingDocuments, kExportingBookPDF };
+    // Told how far those steps are: before each listed document is saved
+    // again and before its exports, that document (from 1) of the Book's
+    // listed documents; after each page of the book's PDF, the pages written
+    // of the book's pages. Empty: nobody is told.
+    std::function<void(ClosingStep step, int32 count, int32 total)> closingProgress;
     // Optional: handed each document the run made, with its file, as the
     // run leaves it: a listed document once saved and exported (before it
     // is closed), any other at the end of its Book; highRes tells that its
@@ -48,13 +58,23 @@ public:
     // Asked at each safe point of the run: before each Document is cut from
     // the project file and before each Document is begun, then in each
     // Book's closing steps before they begin, before each document's saving
-    // and exports, before the book is saved, exported and printed. Once it
-    // answers true the run stops there: the Documents not begun are left
-    // (their XML files removed), nothing more is written, and each earlier
-    // file the run did not write yet stays as it was. Empty: no stop.
+    // and before its exports, before the book is saved, exported and
+    // printed, and between Books. Once it answers true the run stops there:
+    // the Documents not begun are left (their XML files removed), nothing
+    // more is written, and each earlier file the run did not write yet
+    // stays as it was. It is not asked once every output is written: a stop
+    // then leaves the run finished. A stop asked of the process (HostStop)
+    // also ends a PDF export under way before its next page; the run is then
+    // stopped, and the PDF keeps its earlier file. Empty: no stop.
     std::function<bool()> stopAsked;
     // Whether the last Publish was stopped so.
     bool WasStopped() const { return stopped; }
+    // The information entries that name, in a stopped run, a document of a
+    // Book that was not finished (it had no earlier file), and an output
+    // whose writing the stop ended (its earlier file stays): the prefix and
+    // the path.
+    static constexpr const char* kUnfinishedDocument = "unfinished document: ";
+    static constexpr const char* kUnfinishedOutput = "unfinished output: ";
 
     // ---- the run
     // Publishes the project file. With a non-zero snapshot flag the first
@@ -113,6 +133,8 @@ private:
     // PublishDocument); its room lasts the run.
     std::string heldText;
     bool stopped = false;
+    // The pages of the book being exported (0 when not known).
+    int32 bookPages = 0;
     // Whether the run stops here (stopAsked, asked once at each call until
     // it says so).
     bool IsStopping();
@@ -145,7 +167,7 @@ private:
     // Document's attributes are read, the text before its end (the
     // position of its end tag) is let go.
     bool PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
-                         const XMLFiles& tempFiles, K2Vector<PMString>& results);
+                         const XMLFiles& tempFiles);
     // Adds the document to the Book's book, which is made with its first
     // document (and saved at the closing steps).
     void AddToBook(BookRun& run, const IDFile& documentFile);
@@ -158,9 +180,34 @@ private:
     // made without the Document when there was none. An error entry says
     // which.
     void KeepEarlierInBook(BookRun& run, const IDFile& file, const PMString& path, bool hadEarlier);
+    // The earlier file of a failed Document, opened to stand in the book at
+    // its place (an error entry tells it); nil UIDRef when it cannot be
+    // opened: the earlier book is then kept (an error entry).
+    UIDRef OpenEarlierForBook(BookRun& run, const IDFile& file, const PMString& path);
+    // The book lists the file no more (an error entry tells it).
+    void LeaveOutOfBook(BookRun& run, const IDFile& file, const PMString& path);
     // A held document that is not put in place: its held file goes, and the
     // book keeps its earlier file or lists it no more (an error entry).
     void ForgetHeldDocument(BookRun& run, size_t index);
+    // The listed document's save at the closing steps failed: what is held
+    // of it goes. A book then holds the earlier file at its place (opened
+    // in place of the document, which is closed) or lists it no more, and is
+    // numbered again, so the documents after it are numbered by the files
+    // the book holds.
+    void DropFailedSave(BookRun& run, size_t index);
+    // The closing steps' saves of the listed documents (aside), each with
+    // its missing fonts; a book's documents are handed on once saved.
+    void SaveBookDocuments(BookRun& run);
+    // A Book without book: each listed document's exports, once the
+    // documents are in place, then its hand-over and closing.
+    void ExportBookDocuments(BookRun& run, K2Vector<PMString>& results);
+    // The listed document's hand-over (documentDone) when it was made and
+    // the run is not stopped.
+    void HandOn(const BookRun& run, size_t index, bool made);
+    // An export that a stop ended: the run is stopped, and the file is named
+    // as not written.
+    void StopInExport(const PMString& path);
+    void TellClosing(ClosingStep step, size_t count, size_t total);
     // Puts the Book's held documents in place together and lists them in
     // the results after the book; stopping, it removes them and names those
     // that had no earlier file as unfinished.

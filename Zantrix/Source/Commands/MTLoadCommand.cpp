@@ -285,9 +285,12 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     publisher.documentDone = [&](const UIDRef& document, const PMString& file, bool bookHighRes) {
         report.CheckDocument(document, file, bookHighRes);
     };
+    publisher.closingProgress = [&](TPublisher::ClosingStep step, int32 count, int32 total) {
+        report.ShowClosingStep(step, count, total);
+    };
     publisher.stopAsked = [] { return HostStop::IsAsked(); };
     const PMString result = publisher.Publish(xml, 0, PMString(), PMString(), 0);
     client->LogOut();
-    if (!HostStop::IsAsked()) report.ReportWarnings(result, highRes);
+    if (!publisher.WasStopped()) report.ReportWarnings(result, highRes);
     return report.Finish(out, result, json, log, logFile);
 }

@@ -187,6 +187,9 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     publisher.documentDone = [&](const UIDRef& document, const PMString& file, bool highRes) {
         report.CheckDocument(document, file, highRes);
     };
+    publisher.closingProgress = [&](TPublisher::ClosingStep step, int32 count, int32 total) {
+        report.ShowClosingStep(step, count, total);
+    };
     // A signal stops the run at its next safe point.
     publisher.stopAsked = [] { return HostStop::IsAsked(); };
     // The snapshot goes where the user's path leads from the current folder;
@@ -195,7 +198,7 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     const FileStamp before = snapshot ? FileStamp::Of(snapshotFile) : FileStamp();
     const PMString result = publisher.Publish(PMString(project), snapshot ? 1 : 0, PMString(snapshotFile.c_str()),
                                               PMString(resolution), wholePage ? 1 : 0);
-    if (!HostStop::IsAsked()) report.ReportWarnings(result, false);
+    if (!publisher.WasStopped()) report.ReportWarnings(result, false);
     if (!snapshot) return report.Finish(out, result, json, log, logFile);
     const FileStamp after = FileStamp::Of(snapshotFile);
     const bool written = after.there && !(after == before);

@@ -28,10 +28,10 @@
 namespace {
 
 const char kDocumentFilename[] = "document filename: ";
-const char kUnfinishedDocument[] = "unfinished document: ";
 
-// The closing steps of a Book as the run's information entries begin them,
-// and what the progress shows of each.
+// The closing steps of a Book that the run's information entries begin,
+// and what the progress shows of each; those that go document by document
+// or page by page the run tells itself (TPublisher::closingProgress).
 struct ClosingStep {
     const char* entry;
     const char* shown;
@@ -39,10 +39,8 @@ struct ClosingStep {
 const ClosingStep kClosingSteps[] = {
     {"Updating toc and indexes", "numbering the pages, filling the contents"},
     {"start of converting variables", "converting the variables"},
-    {"trying to save document", "saving document"},
     {"saving book", "saving the book"},
     {"exporting book to PDF", "exporting the book to PDF"},
-    {"exporting document to swf", "exporting the documents"},
 };
 
 // The kinds of page item the pages builder makes from a page's elements,
@@ -382,6 +380,23 @@ void MTRunReport::ShowProgress() {
     progressShown = true;
 }
 
+void MTRunReport::ShowClosingStep(TPublisher::ClosingStep step, int32 count, int32 total) {
+    if (!progress || documentTotal < 2) return;
+    const std::string of = std::to_string(count) + " of " + std::to_string(total);
+    switch (step) {
+        case TPublisher::ClosingStep::kSavingDocuments:
+            closingStep = "saving document " + of;
+            break;
+        case TPublisher::ClosingStep::kExportingDocuments:
+            closingStep = "exporting document " + of;
+            break;
+        case TPublisher::ClosingStep::kExportingBookPDF:
+            closingStep = "exporting the book to PDF: page " + of;
+            break;
+    }
+    ShowProgress();
+}
+
 void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& text) {
     if (!isError) {
         // the few information entries that matter, told apart without
@@ -389,7 +404,10 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
         static const PMString kPublishingDocument("publishing document");
         static const PMString kDocumentFilenameText(kDocumentFilename);
         static const PMString kEndOfDocuments("end of publishing all documents");
-        static const PMString kUnfinishedText(kUnfinishedDocument);
+        static const PMString kStopped("stopped before the run ended");
+        static const PMString kEndOfRun("End of cycle");
+        static const PMString kUnfinishedTexts[] = {PMString(TPublisher::kUnfinishedDocument),
+                                                    PMString(TPublisher::kUnfinishedOutput)};
         static const std::vector<PMString> kStepEntries = [] {
             std::vector<PMString> entries;
             for (const ClosingStep& step : kClosingSteps) entries.emplace_back(step.entry);
@@ -397,7 +415,14 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
         }();
         const std::u16string& units = text.GrabUTF16Buffer();
         const std::u16string& prefix = kDocumentFilenameText.GrabUTF16Buffer();
-        const std::u16string& unfinishedPrefix = kUnfinishedText.GrabUTF16Buffer();
+        // the prefix of a file the stop left unwritten, when the entry names one
+        const auto unfinishedPrefix = [&units]() -> const std::u16string* {
+            for (const PMString& unfinishedText : kUnfinishedTexts) {
+                const std::u16string& p = unfinishedText.GrabUTF16Buffer();
+                if (units.compare(0, p.size(), p) == 0) return &p;
+            }
+            return nullptr;
+        };
         if (text == kPublishingDocument) {
             ++documentsStarted;
             closingStep.clear();
@@ -408,17 +433,19 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
             documentNumbers.try_emplace(PMString(units.substr(prefix.size())).GetUTF8String(), documentsStarted);
         } else if (text == kEndOfDocuments) {
             currentDocument.clear();  // what follows concerns the book and its documents together
-            documentsSaved = 0;
-        } else if (units.compare(0, unfinishedPrefix.size(), unfinishedPrefix) == 0) {
+        } else if (text == kStopped) {
+            runStopped = true;
+        } else if (text == kEndOfRun) {
+            runEnded = true;
+        } else if (const std::u16string* unfinishedText = unfinishedPrefix()) {
             std::string name;
-            SetBaseName(units, unfinishedPrefix.size(), name);
+            SetBaseName(units, unfinishedText->size(), name);
             unfinished.push_back(std::move(name));
         } else if (progress && documentTotal >= 2) {
             // the closing steps of a Book, shown as they begin
             for (size_t i = 0; i < kStepEntries.size(); ++i) {
                 if (text != kStepEntries[i]) continue;
                 closingStep = kClosingSteps[i].shown;
-                if (i == 2) closingStep.append(" ").append(std::to_string(++documentsSaved));
                 ShowProgress();
                 break;
             }
@@ -655,8 +682,9 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
         logWritten = false;
     }
     const std::vector<std::string> files = ResultFiles(result);
-    // A stopped run tells what it made before it stopped.
-    if (const int signal = HostStop::GetSignal()) {
+    // A stopped run tells what it made before it stopped; a stop that came
+    // once the run had written every file leaves it a finished run.
+    if (const int signal = HostStop::GetSignal(); signal != 0 && (runStopped || !runEnded)) {
         err << "layout-host " << command << ": stopped by " << HostStop::GetSignalName(signal);
         if (files.empty()) {
             err << " before it made a file";

@@ -16,6 +16,7 @@
 
 #include "PELogWriter.h"
 #include "PMString.h"
+#include "TPublisher.h"
 #include "UIDRef.h"
 
 class MTRunReport {
@@ -28,6 +29,10 @@ public:
     // Reports the entries the log writes from now on. projectFile: the
     // project file the run reads (its documents are counted for the progress).
     void Attach(PELogWriter& log, const std::string& projectFile);
+    // Shows how far a Book's closing step is (TPublisher::closingProgress):
+    // "saving document N of TOTAL", "exporting document N of TOTAL",
+    // "exporting the book to PDF: page N of TOTAL".
+    void ShowClosingStep(TPublisher::ClosingStep step, int32 count, int32 total);
     // Looks the document over as the run hands it on (built, saved and
     // exported, before it is closed) and keeps what it finds for its file.
     // highRes: the run took its images from their HighResSrc (else from
@@ -49,7 +54,9 @@ public:
     // Prints the result, writes the log file when one is named, and gives
     // the exit status: for a run stopped by a signal 128 and the signal's
     // number (what the run made on err, and the documents of a book it did
-    // not finish, which it did not write); 1 when the run made nothing (the
+    // not finish and the outputs the stop ended, which it did not write; a
+    // signal that came once the run had written every file does not count);
+    // 1 when the run made nothing (the
     // reason on err); 3 when it logged an error entry or the log cannot be
     // written (the reason on err); else 0.
     int32 Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
@@ -107,12 +114,13 @@ private:
     int32 documentsStarted = 0;
     int32 documentTotal = 0;
     bool progressShown = false;
-    // the closing step of a Book under way ("" while documents are made),
-    // and the documents saved in it
+    // the closing step of a Book under way ("" while documents are made)
     std::string closingStep;
-    int32 documentsSaved = 0;
-    // the documents of a stopped run's book that were not finished
+    // the files a stopped run did not finish: documents of a book, outputs
     std::vector<std::string> unfinished;
+    // whether the run said it was stopped, and that it ended
+    bool runStopped = false;
+    bool runEnded = false;
     std::vector<Entry> errors;
     std::vector<Warning> warnings;
     // The documents looked over, by file, each with its findings not printed

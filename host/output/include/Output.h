@@ -17,6 +17,7 @@
 // name, -1) for references that are not documents, books or pages, and
 // never leaves a partly written file behind.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 #include "Documents.h"
@@ -35,6 +36,16 @@ struct PDFExportPreset {
     int32 pdfVersion = 14;               // 14: PDF 1.4, 15: PDF 1.5
     bool16 includeNonPrinting = kFalse;  // also draw the layers that do not print
 };
+
+// How far a PDF export is, told after each page it wrote: the pages
+// written so far, and the document they are in (from 1) of the documents
+// it exports (1 for a document, the book's contents for a book).
+struct PDFExportProgress {
+    int32 pages = 0;
+    int32 document = 0;
+    int32 documents = 0;
+};
+typedef std::function<void(const PDFExportProgress& progress)> PDFPageReceiver;
 
 namespace HostPDFExport {
 // The format name the PDF export answers to.
@@ -59,13 +70,16 @@ PDFExportPreset GetCurrentSettings();
 // Whether the document can be exported in the format (kFormatName only).
 bool16 CanExport(const UIDRef& document, const PMString& formatName);
 // One PDF page per document page, at the page's size, with the current
-// settings.
-ErrorCode ExportDocument(const UIDRef& document, const IDFile& file);
+// settings. Both exports tell each page they wrote to the receiver (when
+// given), and look before each page whether a stop was asked of the
+// process (HostStop): they then end there with kCancel, and the file stays
+// as it was.
+ErrorCode ExportDocument(const UIDRef& document, const IDFile& file, const PDFPageReceiver& pages = nullptr);
 // Every document of the book in book order, each page at its size
 // (kBookExportCmdBoss). Documents of the book that are not open are opened
 // for the export and closed again; a content whose file cannot be opened
 // fails the export.
-ErrorCode ExportBook(const UIDRef& book, const IDFile& file);
+ErrorCode ExportBook(const UIDRef& book, const IDFile& file, const PDFPageReceiver& pages = nullptr);
 }  // namespace HostPDFExport
 
 // ---------------------------------------------------------------- SWF

@@ -3,6 +3,7 @@
 #include "Output.h"
 #include <cairo-pdf.h>
 
+#include "HostStop.h"
 #include "OutputRender.h"
 
 namespace {
@@ -22,19 +23,18 @@ std::vector<PDFExportPreset> DefaultPresets() {
     return list;
 }
 
-cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-    FILE* f = static_cast<FILE*>(closure);
-    return std::fwrite(data, 1, length, f) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
-// One PDF being written: pages are added one after another.
+// One PDF being written: pages are added one after another, each told to
+// the receiver. A stop asked of the process ends it before its next page:
+// nothing more is drawn or written, and the file is not put in place.
 class PdfWriter {
 public:
-    PdfWriter(const IDFile& file, const PDFExportPreset& settings, const PMString& title)
-        : fFile(file), fContext(kFalse, settings.includeNonPrinting) {
+    PdfWriter(const IDFile& file, const PDFExportPreset& settings, const PMString& title,
+              const PDFPageReceiver& receiver, int32 documents)
+        : fFile(file), fContext(kFalse, settings.includeNonPrinting), fReceiver(receiver) {
+        fProgress.documents = documents;
         fContext.KeepStoryLines();
         if (!fFile.Stream()) return;
-        fSurface = cairo_pdf_surface_create_for_stream(WriteToFile, fFile.Stream(), 612, 792);
+        fSurface = cairo_pdf_surface_create_for_stream(&PdfWriter::Write, this, 612, 792);
         cairo_pdf_surface_restrict_to_version(
             fSurface, settings.pdfVersion >= 15 ? CAIRO_PDF_VERSION_1_5 : CAIRO_PDF_VERSION_1_4);
         cairo_pdf_surface_set_metadata(fSurface, CAIRO_PDF_METADATA_TITLE, title.GetUTF8String().c_str());
@@ -48,25 +48,35 @@ public:
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
 
+    // false when the pages cannot be drawn, or a stop was asked.
     bool AddDocumentPages(const UIDRef& document) {
         if (!fCairo) return false;
+        ++fProgress.document;
         fContext.ForgetStories();
         const int32 n = HostPages::CountPages(document);
         for (int32 i = 0; i < n; ++i) {
+            if (HostStop::IsAsked()) {
+                fStopped = true;
+                return false;
+            }
             const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, i));
             const PMRect b = HostPages::GetPageBounds(page);
             if (b.Width() <= 0 || b.Height() <= 0) return false;
             cairo_pdf_surface_set_size(fSurface, b.Width(), b.Height());
             output::DrawPage(fCairo, page, fContext);
             cairo_show_page(fCairo);
-            ++fPages;
+            ++fProgress.pages;
+            if (fReceiver) fReceiver(fProgress);
         }
         fContext.ForgetStories();
         return cairo_status(fCairo) == CAIRO_STATUS_SUCCESS;
     }
 
+    bool IsStopped() const { return fStopped; }
+    // Puts the file in place; kCancel (and nothing written) once stopped.
     ErrorCode Finish() {
-        if (!fCairo || fPages == 0) return kFailure;
+        if (fStopped) return kCancel;
+        if (!fCairo || fProgress.pages == 0) return kFailure;
         cairo_destroy(fCairo);
         fCairo = nil;
         cairo_surface_finish(fSurface);
@@ -77,11 +87,22 @@ public:
     }
 
 private:
+    // cairo's output: the file's stream, and nothing once stopped (the
+    // surface is let go unwritten).
+    static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+        PdfWriter* writer = static_cast<PdfWriter*>(closure);
+        if (writer->fStopped) return CAIRO_STATUS_WRITE_ERROR;
+        return std::fwrite(data, 1, length, writer->fFile.Stream()) == length ? CAIRO_STATUS_SUCCESS
+                                                                              : CAIRO_STATUS_WRITE_ERROR;
+    }
+
     output::PendingFile fFile;
     output::RenderContext fContext;
+    const PDFPageReceiver& fReceiver;
+    PDFExportProgress fProgress;
+    bool fStopped = false;
     cairo_surface_t* fSurface = nil;
     cairo_t* fCairo = nil;
-    int32 fPages = 0;
 };
 
 class SetPDFExportPrefsCmd : public Command {
@@ -105,15 +126,18 @@ public:
     explicit BookExportCmd(IPMUnknown* boss) : Command(boss) {}
     UIDRef fBook;
     IDFile fFile;
+    PDFPageReceiver fReceiver;
 
 protected:
     void Do() override {
         ErrorCode result = kFailure;
         IDFile bookFile;
         if (HostBooks::GetBookFile(fBook, &bookFile)) {
-            PdfWriter writer(fFile, gCurrent, FileUtils::GetBaseFileName(bookFile));
-            if (output::ForEachBookDocument(fBook, [&](const UIDRef& d) { return writer.AddDocumentPages(d); }))
-                result = writer.Finish();
+            PdfWriter writer(fFile, gCurrent, FileUtils::GetBaseFileName(bookFile), fReceiver,
+                             HostBooks::CountContents(fBook));
+            const bool drawn =
+                output::ForEachBookDocument(fBook, [&](const UIDRef& d) { return writer.AddDocumentPages(d); });
+            if (drawn || writer.IsStopped()) result = writer.Finish();
         }
         if (result != kSuccess) ErrorUtils::PMSetGlobalErrorCode(result);
     }
@@ -151,18 +175,19 @@ bool16 CanExport(const UIDRef& document, const PMString& formatName) {
     return HostDocuments::IsDocument(document) && formatName == PMString(kFormatName);
 }
 
-ErrorCode ExportDocument(const UIDRef& document, const IDFile& file) {
+ErrorCode ExportDocument(const UIDRef& document, const IDFile& file, const PDFPageReceiver& pages) {
     if (!HostDocuments::IsDocument(document) || file.IsEmpty()) return kFailure;
-    PdfWriter writer(file, gCurrent, HostDocuments::GetName(document));
-    if (!writer.AddDocumentPages(document)) return kFailure;
+    PdfWriter writer(file, gCurrent, HostDocuments::GetName(document), pages, 1);
+    if (!writer.AddDocumentPages(document) && !writer.IsStopped()) return kFailure;
     return writer.Finish();
 }
 
-ErrorCode ExportBook(const UIDRef& book, const IDFile& file) {
+ErrorCode ExportBook(const UIDRef& book, const IDFile& file, const PDFPageReceiver& pages) {
     if (!HostBooks::IsBook(book) || file.IsEmpty()) return kFailure;
     return output::RunOutputCommand<BookExportCmd>(kBookExportCmdBoss, UIDList(book), [&](BookExportCmd& c) {
         c.fBook = book;
         c.fFile = file;
+        c.fReceiver = pages;
     });
 }
 

@@ -3,16 +3,19 @@
 // points leaves every file it had not written yet as it was, and a write
 // the file system refuses is an error entry that names the file and the
 // reason while the earlier file stays.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "CaseName.h"
 #include "FileJSON.h"
+#include "HostStop.h"
 #include "PublishFixture.h"
 #include "ReplacingFile.h"
 
@@ -94,12 +97,14 @@ protected:
         fLog = PELogWriter();
     }
     // Runs the second project; stopAt: the safe point (counted from 1) at
-    // which the run is asked to stop, 0 for none.
-    std::vector<std::string> PublishLater(int stopAt) {
+    // which the run is asked to stop, 0 for none; setUp sets the run up
+    // further.
+    std::vector<std::string> PublishLater(int stopAt, const std::function<void(TPublisher&)>& setUp = nullptr) {
         TPublisher publisher;
         publisher.logWriter = &fLog;
         int asked = 0;
         if (stopAt > 0) publisher.stopAsked = [&] { return ++asked >= stopAt; };
+        if (setUp) setUp(publisher);
         const std::string result =
             publisher.Publish(PMString(WriteProject(Project("SecondRunWords", true))), 0, PMString(), PMString(), 0)
                 .GetUTF8String();
@@ -151,15 +156,18 @@ protected:
 
 // The safe points of the second run, in order: one before each Document is
 // cut (1 to 4), one before each of the first Book's Documents (5 to 7), its
-// closing steps (8), each document's save and exports (9 to 11), its book
-// (12) and the book's PDF (13), the end of the Book (14), the second Book's
-// Document (15), its closing steps (16), its document's exports (17) and
-// the end of that Book (18). A Book's documents are put in place at the
-// end of its closing steps, the first Book's with its book.
+// closing steps (8), each document's save (9 to 11), its book (12) and the
+// book's PDF (13), between the Books (14), the second Book's Document (15),
+// its closing steps (16), its document's save (17) and, once that document
+// is in place, its exports (18). A Book's documents are put in place at the
+// end of its closing steps, the first Book's with its book, the second's
+// before its exports. Once the last Book wrote its files the run asks no
+// more: a stop then leaves it finished.
 struct StopCase {
     const char* name;
     int stopAt;
     std::vector<std::string> made;  // the files the stopped run made, in the result's order
+    bool stops = true;              // the run is stopped
 };
 
 const StopCase kStops[] = {
@@ -173,9 +181,10 @@ const StopCase kStops[] = {
     {"before the book is exported", 13, {"b.indb", "a.indd", "b.indd", "c.indd"}},
     {"between the Books", 14, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"before the second Book's document", 15, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
-    {"before the exports of the second Book", 17, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
-    {"at the end of the last Book", 18, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
-    {"never", 0, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
+    {"before the second Book's document is saved again", 17, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
+    {"before the exports of the second Book", 18, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd"}},
+    {"after the last output", 19, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}, false},
+    {"never", 0, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}, false},
 };
 
 class StoppedRun : public SafeOutputs, public ::testing::WithParamInterface<StopCase> {};
@@ -185,8 +194,8 @@ TEST_P(StoppedRun, LeavesEveryFileItHadNotWrittenAsItWas) {
     PublishEarlier();
     const std::vector<std::string> made = PublishLater(c.stopAt);
     EXPECT_EQ(made, c.made);
-    EXPECT_EQ(fStopped, c.stopAt > 0);
-    EXPECT_EQ(HasInfo("stopped before the run ended"), c.stopAt > 0);
+    EXPECT_EQ(fStopped, c.stops);
+    EXPECT_EQ(HasInfo("stopped before the run ended"), c.stops);
     EXPECT_EQ(fLog.errorCount, 0);
     ExpectOldOrNew(made);
     // the run left no document open
@@ -195,20 +204,117 @@ TEST_P(StoppedRun, LeavesEveryFileItHadNotWrittenAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, StoppedRun, ::testing::ValuesIn(kStops), CaseNameOf<&StopCase::name>());
 
+// A stop asked of the process while the book's PDF is written ends the
+// export at its next page: the earlier PDF stays, the run is stopped and
+// names the PDF as not written, and what it made before stays made.
+TEST_F(SafeOutputs, AStopDuringTheBooksPDFEndsItAtTheNextPageAndKeepsTheEarlierPDF) {
+    PublishEarlier();
+    std::vector<std::pair<int32, int32>> pages;  // as the run tells them
+    const std::vector<std::string> made = PublishLater(0, [&](TPublisher& publisher) {
+        publisher.stopAsked = [] { return HostStop::IsAsked(); };
+        publisher.closingProgress = [&](TPublisher::ClosingStep step, int32 count, int32 total) {
+            if (step != TPublisher::ClosingStep::kExportingBookPDF) return;
+            pages.emplace_back(count, total);
+            if (count == 2) HostStop::Ask(SIGINT);
+        };
+    });
+    HostStop::Forget();
+    EXPECT_EQ(pages, (std::vector<std::pair<int32, int32>>{{1, 6}, {2, 6}}));
+    EXPECT_EQ(made, (std::vector<std::string>{"b.indb", "a.indd", "b.indd", "c.indd"}));
+    EXPECT_TRUE(fStopped);
+    EXPECT_TRUE(HasInfo("stopped before the run ended"));
+    EXPECT_TRUE(HasInfo(TPublisher::kUnfinishedOutput + InFolder("b.pdf")));
+    EXPECT_EQ(fLog.errorCount, 0);
+    ExpectOldOrNew(made);
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+// A Book without book, stopped at each safe point of its closing steps:
+// its documents are put in place before any of their PDFs is written, so
+// a PDF the run wrote always shows the document in place, and the run
+// lists only what it made.
+class StoppedBookWithoutBook : public SafeOutputs, public ::testing::WithParamInterface<StopCase> {
+protected:
+    static std::string Project(const std::string& word) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books>\n<Book ExportPDF=\"True\"><Documents>\n";
+        for (const char* name : {"a", "b", "c"})
+            xml += std::string("<Document Name=\"") + name + "\" QuorvaneID=\"1\" DocFilename=\"" + name +
+                   ".indd\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" "
+                   "Height=\"40\"><ParagraphStyle>" +
+                   word + "</ParagraphStyle></TextFrame></Page></Pages></Document>\n";
+        return xml + "</Documents></Book>\n</Books></Project>\n";
+    }
+};
+
+// The safe points: one before each Document is cut (1 to 3) and begun (4
+// to 6), the closing steps (7), each document's save (8 to 10), then, the
+// documents in place, each one's exports (11 to 13).
+const StopCase kBookWithoutBookStops[] = {
+    {"before the closing steps", 7, {}},
+    {"before the first save", 8, {}},
+    {"before the last save", 10, {}},
+    {"before the first exports", 11, {"a.indd", "b.indd", "c.indd"}},
+    {"before the second exports", 12, {"a.indd", "b.indd", "c.indd", "a_1.pdf"}},
+    {"before the last exports", 13, {"a.indd", "b.indd", "c.indd", "a_1.pdf", "b_1.pdf"}},
+    {"never", 0, {"a.indd", "b.indd", "c.indd", "a_1.pdf", "b_1.pdf", "c_1.pdf"}, false},
+};
+
+TEST_P(StoppedBookWithoutBook, LeavesNoPDFBesideADocumentItDoesNotShow) {
+    const StopCase& c = GetParam();
+    ASSERT_EQ(Publish(WriteProject(Project("FirstRunWords"))).size(), 6u);
+    std::map<std::string, ino_t> earlier;
+    for (const char* name : {"a", "b", "c"})
+        for (const char* extension : {".indd", "_1.pdf"})
+            earlier[name + std::string(extension)] = StandingOf(InFolder(name + std::string(extension))).inode;
+    fLog = PELogWriter();
+    TPublisher publisher;
+    publisher.logWriter = &fLog;
+    int asked = 0;
+    if (c.stopAt > 0) publisher.stopAsked = [&] { return ++asked >= c.stopAt; };
+    const std::string result =
+        publisher.Publish(PMString(WriteProject(Project("SecondRunWords"))), 0, PMString(), PMString(), 0)
+            .GetUTF8String();
+    EXPECT_EQ(publisher.WasStopped(), c.stops);
+    std::vector<std::string> made;
+    for (size_t from = 0, at; (at = result.find(';', from)) != std::string::npos; from = at + 1)
+        made.push_back(Relative(result.substr(from, at - from)));
+    EXPECT_EQ(made, c.made);
+    std::vector<std::string> replaced;
+    for (const auto& [name, inode] : earlier)
+        if (StandingOf(InFolder(name)).inode != inode) replaced.push_back(name);
+    // a PDF written anew shows the document written anew
+    for (const char* name : {"a", "b", "c"})
+        if (StandingOf(InFolder(name + std::string("_1.pdf"))).inode != earlier[name + std::string("_1.pdf")])
+            EXPECT_NE(StandingOf(InFolder(name + std::string(".indd"))).inode, earlier[name + std::string(".indd")])
+                << name << "'s PDF stands beside its earlier document";
+    std::vector<std::string> expected = c.made;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(replaced, expected);
+    EXPECT_EQ(fLog.errorCount, 0);
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StoppedBookWithoutBook, ::testing::ValuesIn(kBookWithoutBookStops),
+                         CaseNameOf<&StopCase::name>());
+
+// The name of the file the descriptor writes ("" when not known).
+std::string NameOfDescriptor(int fd) {
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = '\0';
+    return std::filesystem::path(path).filename().string();
+}
+
 // A file system that refuses the bytes of one file (it is full): the write
 // of the file whose name (or whose temporary file's name) is this fails.
 std::string sRefused;
 ssize_t RefuseOneFile(int fd, const void* bytes, size_t count) {
-    char link[64], path[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, path, sizeof path - 1);
-    if (n > 0) {
-        path[n] = '\0';
-        const std::string name = std::filesystem::path(path).filename().string();
-        if (name == sRefused || name.rfind(sRefused + ".zxtmp-", 0) == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
+    const std::string name = NameOfDescriptor(fd);
+    if (!name.empty() && (name == sRefused || name.rfind(sRefused + ".zxtmp-", 0) == 0)) {
+        errno = ENOSPC;
+        return -1;
     }
     return ::write(fd, bytes, count);
 }
@@ -402,6 +508,187 @@ TEST_F(FailedBookDocument, WhoseEarlierFileIsNoDocumentKeepsTheEarlierBook) {
     EXPECT_EQ(StandingOf(InFolder("b.pdf")).inode, pdf.inode);
     EXPECT_EQ(ReadFileText(InFolder("b.indd")), "not a document");
 }
+
+// A file system that takes a document's first save and refuses its
+// later ones (it is full by then): the write of a temporary file of the
+// refused document but the first one fails.
+std::string sFirstAside;
+ssize_t RefuseLaterSaves(int fd, const void* bytes, size_t count) {
+    const std::string name = NameOfDescriptor(fd);
+    if (name.rfind(sRefused + ".zxtmp-", 0) == 0) {
+        if (sFirstAside.empty()) sFirstAside = name;
+        if (name != sFirstAside) {
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    return ::write(fd, bytes, count);
+}
+
+// A failed Document of a book numbered page after page (PageOrder
+// "Previous"): one-page earlier files, two-page new ones. Whether its XML
+// is refused or its save at the closing steps fails (the book numbered it
+// by then), the book holds its earlier file, or leaves it out when it has
+// none, and every document after it is numbered by what the book holds.
+struct NumberingCase {
+    const char* name;
+    bool closingSaveFails;  // else its XML is refused
+    bool hadEarlier;
+    const char* startOfC;  // the section starts of the documents after it
+    const char* startOfD;
+    int bookPDFPages;
+};
+
+const NumberingCase kNumberings[] = {
+    {"a closing save that fails keeps the earlier file", true, true, "\"startNumber\":4", "\"startNumber\":6", 7},
+    {"a closing save that fails leaves the document out", true, false, "\"startNumber\":3", "\"startNumber\":5", 6},
+    {"a refused XML keeps the earlier file", false, true, "\"startNumber\":4", "\"startNumber\":6", 7},
+    {"a refused XML leaves the document out", false, false, "\"startNumber\":3", "\"startNumber\":5", 6},
+};
+
+class NumberedBook : public FailedBookDocument, public ::testing::WithParamInterface<NumberingCase> {
+protected:
+    void TearDown() override {
+        hostfile::SetFileWriteFunction(nullptr);
+        FailedBookDocument::TearDown();
+    }
+    static std::string Project(const std::vector<const char*>& files, bool later, bool refuseB) {
+        std::string xml =
+            "<?xml version=\"1.0\"?>\n<Project><Books>\n<Book CreateBook=\"True\" BookFilename=\"b.indb\" "
+            "ExportPDF=\"True\" PDFFilename=\"b.pdf\" PageOrder=\"Previous\"><Documents>\n";
+        for (const char* file : files)
+            xml +=
+                Document(file, later ? "SecondRunWords" : "FirstRunWords", refuseB && std::string(file) == "b", later);
+        return xml + "</Documents></Book>\n</Books></Project>\n";
+    }
+};
+
+TEST_P(NumberedBook, NumbersEveryDocumentByTheFilesItHolds) {
+    const NumberingCase& c = GetParam();
+    const std::vector<const char*> earlier =
+        c.hadEarlier ? std::vector<const char*>{"a", "b", "c", "d"} : std::vector<const char*>{"a", "c", "d"};
+    ASSERT_EQ(Publish(WriteProject(Project(earlier, false, false))).size(), earlier.size() + 2);
+    const Standing earlierB = StandingOf(InFolder("b.indd"));
+    fLog = PELogWriter();
+    sRefused = "b.indd";
+    sFirstAside.clear();
+    if (c.closingSaveFails) hostfile::SetFileWriteFunction(&RefuseLaterSaves);
+    EXPECT_EQ(Publish(WriteProject(Project({"a", "b", "c", "d"}, true, !c.closingSaveFails))),
+              (std::vector<std::string>{"b.indb", "a.indd", "c.indd", "d.indd", "b.pdf"}));
+    hostfile::SetFileWriteFunction(nullptr);
+    const std::string failure = c.closingSaveFails
+                                    ? "Document of DocFilename attribute could not be saved: " + InFolder("b.indd") +
+                                          ": " + std::strerror(ENOSPC) + "."
+                                    : "XML file could not be imported.";
+    const std::string book =
+        c.hadEarlier ? Kept("b.indd")
+                     : "Book of BookFilename attribute is made without the Document, which has no earlier file: " +
+                           InFolder("b.indd");
+    EXPECT_EQ(Errors(), (std::vector<std::string>{failure, book}));
+    EXPECT_EQ(BookDocuments(InFolder("b.indb")),
+              c.hadEarlier ? (std::vector<std::string>{"a.indd", "b.indd", "c.indd", "d.indd"})
+                           : (std::vector<std::string>{"a.indd", "c.indd", "d.indd"}));
+    const Standing nowB = StandingOf(InFolder("b.indd"));
+    EXPECT_EQ(nowB.inode, earlierB.inode);
+    EXPECT_EQ(nowB.bytes, earlierB.bytes);
+    EXPECT_EQ(StartNumberOf(ReadFileText(InFolder("c.indd"))), c.startOfC);
+    EXPECT_EQ(StartNumberOf(ReadFileText(InFolder("d.indd"))), c.startOfD);
+    EXPECT_EQ(CountPDFPages(ReadFileText(InFolder("b.pdf"))), c.bookPDFPages);
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+    // nothing of the run is left beside its files
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        EXPECT_EQ(e.path().filename().string().find(".zxtmp-"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, NumberedBook, ::testing::ValuesIn(kNumberings), CaseNameOf<&NumberingCase::name>());
+
+// A Book without book whose document's save at the closing steps fails (its
+// page reference is filled in then, and the disk is full by then): the
+// document keeps its earlier file and its earlier PDF, with the one error
+// of its save; the other document is made.
+TEST_F(SafeOutputs, AFailedClosingSaveWithoutBookKeepsTheEarlierDocumentAndItsPDF) {
+    const auto project = [](const std::string& word) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books>\n<Book ExportPDF=\"True\"><Documents>\n";
+        for (const char* name : {"a", "b"})
+            xml += std::string("<Document Name=\"") + name + "\" QuorvaneID=\"1\" DocFilename=\"" + name +
+                   ".indd\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" "
+                   "Height=\"40\"><ParagraphStyle>" +
+                   word +
+                   " <InsertVar Name='I_Here'/> <InsertVar Name='TI_Here'/></ParagraphStyle></TextFrame>"
+                   "</Page></Pages></Document>\n";
+        return xml + "</Documents></Book>\n</Books></Project>\n";
+    };
+    ASSERT_EQ(Publish(WriteProject(project("FirstRunWords"))),
+              (std::vector<std::string>{"a.indd", "b.indd", "a_1.pdf", "b_1.pdf"}));
+    const Standing document = StandingOf(InFolder("a.indd")), pdf = StandingOf(InFolder("a_1.pdf"));
+    fLog = PELogWriter();
+    sRefused = "a.indd";
+    sFirstAside.clear();
+    hostfile::SetFileWriteFunction(&RefuseLaterSaves);
+    const std::vector<std::string> made = Publish(WriteProject(project("SecondRunWords")));
+    hostfile::SetFileWriteFunction(nullptr);
+    EXPECT_EQ(made, (std::vector<std::string>{"b.indd", "b_1.pdf"}));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"Document of DocFilename attribute could not be saved: " +
+                                                  InFolder("a.indd") + ": " + std::strerror(ENOSPC) + "."}));
+    for (const auto& [name, earlier] : {std::pair{"a.indd", document}, std::pair{"a_1.pdf", pdf}}) {
+        const Standing now = StandingOf(InFolder(name));
+        EXPECT_EQ(now.inode, earlier.inode) << name;
+        EXPECT_TRUE(now.bytes == earlier.bytes) << name << " was changed";
+    }
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+// Documents that cannot be put in place (a folder stands at their names)
+// are each an error that names it and the reason; the Book's other
+// documents are put in place all the same, and the book leaves them out.
+struct UnplacedCase {
+    const char* name;
+    bool book;
+    std::vector<std::string> made;
+};
+
+const UnplacedCase kUnplaced[] = {
+    {"InABook", true, {"b.indb", "a.indd", "c.indd", "b.pdf"}},
+    {"WithoutBook", false, {"a.indd", "c.indd", "a_1.pdf", "c_1.pdf"}},
+};
+
+class UnplacedDocument : public SafeOutputs, public ::testing::WithParamInterface<UnplacedCase> {};
+
+TEST_P(UnplacedDocument, IsNamedWithItsReasonAndTheOthersArePlaced) {
+    const UnplacedCase& c = GetParam();
+    std::string xml = std::string("<?xml version=\"1.0\"?>\n<Project><Books>\n<Book ExportPDF=\"True\"") +
+                      (c.book ? " CreateBook=\"True\" BookFilename=\"b.indb\" PDFFilename=\"b.pdf\"" : "") +
+                      "><Documents>\n";
+    for (const char* name : {"a", "b", "c", "d"})
+        xml += std::string("<Document Name=\"") + name + "\" QuorvaneID=\"1\" DocFilename=\"" + name +
+               ".indd\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" "
+               "Height=\"40\"><ParagraphStyle>Words</ParagraphStyle></TextFrame></Page></Pages></Document>\n";
+    xml += "</Documents></Book>\n</Books></Project>\n";
+    const char* const folders[] = {"b", "d"};
+    for (const char* name : folders)
+        ASSERT_TRUE(std::filesystem::create_directory(InFolder(name + std::string(".indd"))));
+    EXPECT_EQ(Publish(WriteProject(xml)), c.made);
+    std::vector<std::string> errors;
+    for (const char* name : folders)
+        errors.push_back("Document of DocFilename attribute could not be saved: " +
+                         InFolder(name + std::string(".indd")) + ": " + std::strerror(EISDIR) + ".");
+    if (c.book)
+        for (const char* name : folders)
+            errors.push_back(
+                "Book of BookFilename attribute is made without the Document, which has no earlier file: " +
+                InFolder(name + std::string(".indd")));
+    EXPECT_EQ(Errors(), errors);
+    if (c.book) EXPECT_EQ(BookDocuments(InFolder("b.indb")), (std::vector<std::string>{"a.indd", "c.indd"}));
+    for (const char* name : folders) {
+        EXPECT_TRUE(std::filesystem::is_directory(InFolder(name + std::string(".indd"))));
+        EXPECT_FALSE(std::filesystem::exists(InFolder(name + std::string("_1.pdf"))));
+    }
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        EXPECT_EQ(e.path().filename().string().find(".zxtmp-"), std::string::npos) << e.path();
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, UnplacedDocument, ::testing::ValuesIn(kUnplaced), CaseNameOf<&UnplacedCase::name>());
 
 // A book-making Book stopped before its closing steps are done, its
 // documents new: none is written, and each is named as unfinished.

@@ -39,12 +39,15 @@ std::string DocumentName(int i) {
     return name;
 }
 
-// A book of documents with its PDF; each run writes its word into the
-// documents' text.
-std::string Project(const std::string& word, int documents = kDocuments) {
-    std::string xml =
-        "<?xml version=\"1.0\"?>\n<Project><Books><Book CreateBook=\"True\" BookFilename=\"book.indb\" "
-        "ExportPDF=\"True\" PDFFilename=\"book.pdf\"><Documents>\n";
+// The PDF of a document of a Book without book.
+std::string PDFName(int i) { return "D" + std::to_string(i) + "_" + std::to_string(i) + ".pdf"; }
+
+// A book of documents with its PDF (or, without book, the documents with a
+// PDF each); each run writes its word into the documents' text.
+std::string Project(const std::string& word, int documents = kDocuments, bool book = true) {
+    std::string xml = book ? "<?xml version=\"1.0\"?>\n<Project><Books><Book CreateBook=\"True\" "
+                             "BookFilename=\"book.indb\" ExportPDF=\"True\" PDFFilename=\"book.pdf\"><Documents>\n"
+                           : "<?xml version=\"1.0\"?>\n<Project><Books><Book ExportPDF=\"True\"><Documents>\n";
     for (int i = 1; i <= documents; ++i)
         xml +=
             "<Document Name=\"D" + std::to_string(i) + "\" QuorvaneID=\"" + std::to_string(i) + "\" DocFilename=\"" +
@@ -156,13 +159,16 @@ private:
 
 // When a run is ended: once the file the moment names is there, has been
 // replaced since the earlier run, or is being written aside (a document of
-// the book is held there until the book's closing steps are done).
+// the book is held there until the book's closing steps are done, the
+// book's PDF until it is written whole).
 struct Moment {
     enum Wait { kExists, kReplaced, kWrittenAside };
     const char* name;
     const char* file;
     Wait wait;
-    bool last;  // the run may have ended by then
+    bool last;                        // the run may have ended by then
+    bool allWritten = false;          // every output is written by then
+    const char* unwritten = nullptr;  // the output a stop then leaves as it was
 };
 
 const Moment kMoments[] = {
@@ -170,6 +176,8 @@ const Moment kMoments[] = {
     {"the first document written aside", "doc001.indd", Moment::kWrittenAside, false},
     {"half the documents written aside", "doc030.indd", Moment::kWrittenAside, false},
     {"the documents put in place", "doc001.indd", Moment::kReplaced, true},
+    {"the book's PDF begun", "book.pdf", Moment::kWrittenAside, false, false, "book.pdf"},
+    {"the book's PDF put in place", "book.pdf", Moment::kReplaced, true, true},
 };
 
 // Whether a temporary file of the run beside the file is there.
@@ -336,16 +344,23 @@ TEST_P(StoppedPublish, KeepsEveryFileItHadNotReplacedAndSaysWhatItMade) {
     const std::string stopped = std::string("layout-host publish: stopped by ") + (c.signal == SIGINT    ? "SIGINT"
                                                                                    : c.signal == SIGTERM ? "SIGTERM"
                                                                                                          : "SIGHUP");
-    if (!held) {
-        // the run had ended before the moment came: all of it made
+    if (!held || c.moment.allWritten) {
+        // the run had ended before the moment came, or had written every
+        // output: all of it made, and the run a finished one
         ASSERT_TRUE(c.moment.last) << err;
         EXPECT_EQ(exit, 0) << err;
+        EXPECT_EQ(err.find("stopped"), std::string::npos) << err;
         EXPECT_EQ(replaced.size(), Outputs().size());
         return;
     }
     EXPECT_EQ(exit, 128 + c.signal) << err;
     EXPECT_EQ(err.rfind(stopped, 0), 0u) << err;
     if (!c.moment.last) EXPECT_LT(replaced.size(), Outputs().size());
+    // an output the stop ended is named as not written
+    if (c.moment.unwritten)
+        EXPECT_NE(err.find(std::string("; not finished, so not written: ") + c.moment.unwritten + "\n"),
+                  std::string::npos)
+            << err;
     // the log holds the run up to its stop
     const std::string text = ReadFileText(log);
     EXPECT_NE(text.find("stopped before the run ended"), std::string::npos) << text.substr(0, 300);
@@ -404,6 +419,59 @@ TEST_F(EndedRun, AStopNamesTheDocumentsOfTheBookItDidNotFinish) {
         EXPECT_FALSE(std::filesystem::exists(fProject.File(name))) << name;
     EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
 }
+
+// A Book without book, ended (stopped or killed) once the first
+// document's PDF is in place: every PDF the run wrote stands beside the
+// document it shows, and a stopped run lists what it made.
+struct BookWithoutBookEnd {
+    const char* name;
+    int signal;
+};
+
+const BookWithoutBookEnd kBookWithoutBookEnds[] = {{"Stopped", SIGINT}, {"Killed", SIGKILL}};
+
+class EndedBookWithoutBook : public EndedRun, public ::testing::WithParamInterface<BookWithoutBookEnd> {};
+
+TEST_P(EndedBookWithoutBook, LeavesNoPDFBesideADocumentItDoesNotShow) {
+    const BookWithoutBookEnd& c = GetParam();
+    constexpr int documents = 20;
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("FirstRunWords", documents, false)));
+    const Outcome first = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    std::vector<std::pair<std::string, std::string>> pairs;  // each document and its PDF
+    for (int i = 1; i <= documents; ++i) {
+        pairs.emplace_back(DocumentName(i), PDFName(i));
+        for (const std::string& name : {DocumentName(i), PDFName(i)}) {
+            fInodes[name] = InodeOf(fProject.File(name));
+            ASSERT_NE(fInodes[name], 0u) << name;
+            std::filesystem::create_directories(fProject.File("kept"));
+            std::filesystem::create_hard_link(fProject.File(name), fProject.File("kept/" + name));
+        }
+    }
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("SecondRunWords", documents, false)));
+    Started run(fCache.Path(), {"publish", fProject.File("project.xml")});
+    WaitFor(run, Moment{"", "D1_1.pdf", Moment::kReplaced, false});
+    const bool held = run.Hold();
+    if (held) {
+        ::kill(run.Pid(), c.signal);
+        run.Resume();
+    }
+    const int exit = run.Wait();
+    std::vector<std::string> replaced;
+    for (const auto& [document, pdf] : pairs) {
+        const bool newDocument = InodeOf(fProject.File(document)) != fInodes[document];
+        const bool newPDF = InodeOf(fProject.File(pdf)) != fInodes[pdf];
+        EXPECT_TRUE(newDocument || !newPDF) << pdf << " stands beside the earlier " << document;
+        if (newDocument) replaced.push_back(fProject.File(document));
+        if (newPDF) replaced.push_back(fProject.File(pdf));
+    }
+    if (c.signal == SIGKILL || !held) return;
+    EXPECT_EQ(exit, 128 + c.signal) << run.Err();
+    EXPECT_EQ(Sorted(ResultFiles(run.Out())), Sorted(replaced)) << run.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndedBookWithoutBook, ::testing::ValuesIn(kBookWithoutBookEnds),
+                         CaseNameOf<&BookWithoutBookEnd::name>());
 
 // kill -9 at each moment: each output is the earlier file or a whole new
 // one; the next run removes what the killed run left and makes every file.
