@@ -225,10 +225,10 @@ TEST_F(TransferTest, TheTemporaryFilesOfAnEndedProcessGoAtTheNextDownload) {
     if (child == 0) _exit(0);
     ASSERT_EQ(child, waitpid(child, nullptr, 0));
     FileUtils::TemporaryOwner owner = FileUtils::GetOwnTemporaryOwner();
-    owner.process = child;
-    const std::string ended = FileUtils::GetTemporaryPathOf("a.jpg", owner, 3);
-    owner.process = getppid();
     const std::string running = FileUtils::GetTemporaryPathOf("b.jpg", owner, 4);
+    owner.process = child;
+    ++owner.start;
+    const std::string ended = FileUtils::GetTemporaryPathOf("a.jpg", owner, 3);
     const std::string ownerless = "c.jpg.part-QqQqQq.tmp-" + std::to_string(child);
     for (const std::string& name : {ended, running, ownerless}) WriteFileText(dir.File(name), "left");
 
