@@ -1,5 +1,7 @@
 // The host library's own calls of the safe write, without the syncs (whose
-// cost is the disk's, measured by bench_publish_bench): small files written
+// cost is the disk's, measured by bench_publish_bench) and in a folder in
+// memory (/dev/shm, where there is one), so that the disk's writeback does
+// not weigh on the renames: small files written
 // through FileUtils::ReplacingFile, each replaced at once (plain) or held in
 // a group and placed together (held, as a Book's documents are), 1,000 and
 // 10,000 of them. Prints the cost per held file at 10,000 over that at
@@ -75,8 +77,11 @@ double NoteHeap(const std::vector<std::string>& targets) {
 }  // namespace
 
 int main() {
-    char folder[] = "/tmp/zx-replacing-bench-XXXXXX";
-    if (!::mkdtemp(folder)) return 1;
+    char folder[] = "/dev/shm/zx-replacing-bench-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        std::snprintf(folder, sizeof folder, "/tmp/zx-replacing-XXXXXX");
+        if (!::mkdtemp(folder)) return 1;
+    }
     FileUtils::SetDurableReplacement(false);
     struct Cost {
         double plain = 1e9, held = 1e9, heldHeap = 0, noteHeap = 0;
