@@ -283,6 +283,43 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CutOffMidBody", CutOff()}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// Syncs whose folder syncs fail, as a disk that fails them does.
+int FailFolderSync(int fd, FileUtils::SyncKind kind) {
+    if (kind == FileUtils::SyncKind::kFolder) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+// Synced (no record can be set), a download whose file took its name is
+// never undone: a sync of its folder that fails after leaves the whole file,
+// and the download says it stored it.
+TEST_F(TransferTest, AFailedFolderSyncAfterTheFileTookItsNameKeepsTheFile) {
+    struct Restore {
+        ~Restore() {
+            FileUtils::SetSyncFunction(nullptr);
+            MTTransfer::SetRecordFunctions(nullptr, nullptr);
+        }
+    } restore;
+    MTTransfer::SetRecordFunctions(&RefuseGetRecord, &RefuseSetRecord);
+    FileUtils::SetSyncFunction(&FailFolderSync);
+    const std::string body(50000, 'f');
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    WriteFileText(dir.File("again.xml"), "earlier");
+    for (const std::string name : {"new.jpg", "again.xml"}) {
+        EXPECT_TRUE(Download(name)) << name;
+        EXPECT_EQ(body, ReadFileText(dir.File(name))) << name;
+    }
+    const std::string folder = dir.File("item");
+    ASSERT_TRUE(fs::create_directory(folder));
+    MTDownloadFile ahead;
+    ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(folder + "/a.xml")));
+    EXPECT_TRUE(transfer.Download(PMString(server.BaseURL() + "f"), IDFile(folder + "/a.xml"), nullptr, &ahead));
+    EXPECT_EQ(body, ReadFileText(folder + "/a.xml"));
+    EXPECT_EQ((std::vector<std::string>{"again.xml", "item", "new.jpg"}), Names(dir.Path()));
+}
+
 // A file that takes no more bytes part-way (here: the process's file size
 // limit, its signal ignored) fails the download, which leaves nothing and
 // hands back no bytes; the next download stores its file whole.
