@@ -183,6 +183,14 @@ int RefuseSetRecord(int, const char*, const void*, size_t, int) {
     return -1;
 }
 
+// Puts back the system's syncs and record functions when it goes.
+struct SystemSyncsAndRecordsAtTheEnd {
+    ~SystemSyncsAndRecordsAtTheEnd() {
+        FileUtils::SetSyncFunction(nullptr);
+        MTTransfer::SetRecordFunctions(nullptr, nullptr);
+    }
+};
+
 // The syncs of the host's file writes, counted.
 std::atomic<int> sSyncs{0};
 int CountSync(int fd, FileUtils::SyncKind kind) {
@@ -195,12 +203,7 @@ int CountSync(int fd, FileUtils::SyncKind kind) {
 // synced before it takes its name and its folder after, and a file kept
 // there is used as it is, an empty one too.
 TEST_F(TransferTest, ADownloadWithItsRecordIsNotSyncedOneWithoutIs) {
-    struct Restore {
-        ~Restore() {
-            FileUtils::SetSyncFunction(nullptr);
-            MTTransfer::SetRecordFunctions(nullptr, nullptr);
-        }
-    } restore;
+    const SystemSyncsAndRecordsAtTheEnd restore;
     FileUtils::SetSyncFunction(&CountSync);
     const std::string body(70000, 's');
     Serve(ScriptedReply::Ok(body, "image/jpeg"));
@@ -296,12 +299,7 @@ int FailFolderSync(int fd, FileUtils::SyncKind kind) {
 // never undone: a sync of its folder that fails after leaves the whole file,
 // and the download says it stored it.
 TEST_F(TransferTest, AFailedFolderSyncAfterTheFileTookItsNameKeepsTheFile) {
-    struct Restore {
-        ~Restore() {
-            FileUtils::SetSyncFunction(nullptr);
-            MTTransfer::SetRecordFunctions(nullptr, nullptr);
-        }
-    } restore;
+    const SystemSyncsAndRecordsAtTheEnd restore;
     MTTransfer::SetRecordFunctions(&RefuseGetRecord, &RefuseSetRecord);
     FileUtils::SetSyncFunction(&FailFolderSync);
     const std::string body(50000, 'f');
