@@ -2,12 +2,17 @@
 // - one wrapped SOAP call (GetItemNameByID) against a bare HTTP POST of the
 //   same request bytes over a plain socket (target: at most 1.5 times);
 // - one large download through MTTransfer against a plain libcurl transfer
-//   of the same file (target: at least 0.8 times the throughput).
+//   of the same file (target: at least 0.95 times the throughput): besides
+//   the benchmarks of each, taken in turn, one of each in ten rounds, the
+//   best of each counting, so that the load of a shared machine weighs on
+//   both alike.
 // Both ratios are printed after the runs.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -95,22 +100,49 @@ size_t WriteToFile(void* data, size_t size, size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
+// The large file fetched with libcurl alone into the target; false when it failed.
+bool PlainCurlDownload(Loopback& env) {
+    const std::string url = env.server.BaseURL() + "big.xml";
+    FILE* file = std::fopen(env.Target().c_str(), "wb");
+    if (!file) return false;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    const bool done = curl_easy_perform(curl) == CURLE_OK;
+    curl_easy_cleanup(curl);
+    std::fclose(file);
+    env.server.ClearRequests();
+    return done;
+}
+
 void BM_PlainCurlDownload(benchmark::State& state) {
     Loopback& env = Env();
-    const std::string url = env.server.BaseURL() + "big.xml";
-    const std::string target = env.Target();
-    for (auto _ : state) {
-        FILE* file = std::fopen(target.c_str(), "wb");
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-        if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("download failed");
-        curl_easy_cleanup(curl);
-        std::fclose(file);
-        env.server.ClearRequests();
-    }
+    for (auto _ : state)
+        if (!PlainCurlDownload(env)) state.SkipWithError("download failed");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargeFile));
+}
+
+// The best time of each download in rounds of one of each (in turns of
+// order); MTTransfer's over libcurl's, -1 when one failed.
+double InterleavedDownloadRatio(int rounds) {
+    Loopback& env = Env();
+    MTTransfer transfer;
+    const PMString url(env.server.BaseURL() + "big.xml");
+    const PMString target(env.Target());
+    double best[2] = {1e9, 1e9};
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (round + turn) % 2;
+            const auto start = std::chrono::steady_clock::now();
+            const bool done = which == 0 ? transfer.Download(url, target) != kFalse : PlainCurlDownload(env);
+            env.server.ClearRequests();
+            if (!done) return -1;
+            best[which] =
+                std::min(best[which], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    return best[0] / best[1];
 }
 
 BENCHMARK(BM_WrappedCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -129,8 +161,11 @@ int main(int argc, char** argv) {
     const double callRatio = reporter.Ratio("BM_WrappedCall", "BM_BarePost");
     const double downloadTimeRatio = reporter.Ratio("BM_TransferDownload", "BM_PlainCurlDownload");
     std::printf("wrapped call / bare POST time:          %.2f (target <= 1.5)\n", callRatio);
-    std::printf("MTTransfer / plain libcurl throughput:  %.2f (target >= 0.8)\n",
+    std::printf("MTTransfer / plain libcurl throughput:  %.2f (target >= 0.95)\n",
                 downloadTimeRatio > 0 ? 1.0 / downloadTimeRatio : -1.0);
+    const double interleaved = InterleavedDownloadRatio(10);
+    std::printf("the same, in turns, best of 10 each:    %.2f (target >= 0.95)\n",
+                interleaved > 0 ? 1.0 / interleaved : -1.0);
     benchmark::Shutdown();
     curl_global_cleanup();
     return 0;

@@ -4,12 +4,15 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cctype>
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,12 +70,152 @@ void RemoveLeftDownloadsBeside(const std::string& target) {
 // A new empty file beside the target, for the download to fill, under a
 // temporary name of this process (FileUtils::ReplacingFile), so that the
 // next run finds it when this one is killed before it renames or removes
-// it. Nil when it cannot be made.
+// it. Not open when it cannot be made (its GetError says why).
 std::unique_ptr<FileUtils::ReplacingFile> OpenTemporaryBeside(const IDFile& target) {
     RemoveLeftDownloadsBeside(target.GetPath());
-    auto file = std::make_unique<FileUtils::ReplacingFile>(target);
-    if (!file->IsOpen()) return nil;
-    return file;
+    return std::make_unique<FileUtils::ReplacingFile>(target);
+}
+
+// ---------------------------------------------------------------- records
+
+// XXH64 (seed 0) of bytes taken as they come: a download's checksum.
+class Checksum {
+public:
+    void Add(const void* data, size_t size) {
+        const unsigned char* at = static_cast<const unsigned char*>(data);
+        fTotal += size;
+        if (fBuffered + size < sizeof fBuffer) {
+            std::memcpy(fBuffer + fBuffered, at, size);
+            fBuffered += size;
+            return;
+        }
+        if (fBuffered > 0) {
+            const size_t fill = sizeof fBuffer - fBuffered;
+            std::memcpy(fBuffer + fBuffered, at, fill);
+            Stripe(fBuffer);
+            at += fill;
+            size -= fill;
+            fBuffered = 0;
+        }
+        for (; size >= sizeof fBuffer; at += sizeof fBuffer, size -= sizeof fBuffer) Stripe(at);
+        std::memcpy(fBuffer, at, size);
+        fBuffered = size;
+    }
+
+    uint64_t Get() const {
+        uint64_t hash;
+        if (fTotal >= sizeof fBuffer) {
+            hash = Rotate(fLanes[0], 1) + Rotate(fLanes[1], 7) + Rotate(fLanes[2], 12) + Rotate(fLanes[3], 18);
+            for (const uint64_t lane : fLanes) hash = (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
+        } else {
+            hash = kPrime5;
+        }
+        hash += fTotal;
+        const unsigned char* at = fBuffer;
+        size_t left = fBuffered;
+        for (; left >= 8; at += 8, left -= 8) hash = Rotate(hash ^ Round(0, Read64(at)), 27) * kPrime1 + kPrime4;
+        if (left >= 4) {
+            uint32_t word;
+            std::memcpy(&word, at, 4);
+            hash = Rotate(hash ^ (word * kPrime1), 23) * kPrime2 + kPrime3;
+            at += 4;
+            left -= 4;
+        }
+        for (; left > 0; ++at, --left) hash = Rotate(hash ^ (*at * kPrime5), 11) * kPrime1;
+        hash ^= hash >> 33;
+        hash *= kPrime2;
+        hash ^= hash >> 29;
+        hash *= kPrime3;
+        return hash ^ (hash >> 32);
+    }
+
+private:
+    static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+    static constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+    static constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
+    static constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
+    static constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
+
+    static uint64_t Rotate(uint64_t value, int bits) { return value << bits | value >> (64 - bits); }
+    static uint64_t Read64(const unsigned char* at) {
+        uint64_t value;
+        std::memcpy(&value, at, 8);
+        return value;
+    }
+    static uint64_t Round(uint64_t lane, uint64_t input) { return Rotate(lane + input * kPrime2, 31) * kPrime1; }
+    void Stripe(const unsigned char* at) {
+        for (int i = 0; i < 4; ++i) fLanes[i] = Round(fLanes[i], Read64(at + 8 * i));
+    }
+
+    uint64_t fLanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    uint64_t fTotal = 0;
+    unsigned char fBuffer[32];
+    size_t fBuffered = 0;
+};
+
+const char kRecordName[] = "user.zantrix.download";
+
+MTTransfer::RecordGetFunction gGetRecord = nil;
+MTTransfer::RecordSetFunction gSetRecord = nil;
+
+ssize_t GetRecord(int fd, char* text, size_t size) {
+    return gGetRecord ? gGetRecord(fd, kRecordName, text, size) : ::fgetxattr(fd, kRecordName, text, size);
+}
+
+// This boot's ID ("" when it cannot be read).
+const std::string& GetBootID() {
+    static const std::string boot = [] {
+        std::string id;
+        if (FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+            char line[64];
+            if (std::fgets(line, sizeof line, file)) id = line;
+            std::fclose(file);
+        }
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        return id.find(' ') == std::string::npos ? id : std::string();
+    }();
+    return boot;
+}
+
+// Gives the file its download record, this boot's; 0, or the error number.
+int SetRecord(int fd, uint64_t length, uint64_t checksum) {
+    const std::string& boot = GetBootID();
+    char text[128];
+    const int size = std::snprintf(text, sizeof text, "1 %" PRIu64 " %016" PRIx64 " %s", length, checksum,
+                                   boot.empty() ? "-" : boot.c_str());
+    if (size <= 0 || static_cast<size_t>(size) >= sizeof text) return EINVAL;
+    const int result = gSetRecord ? gSetRecord(fd, kRecordName, text, static_cast<size_t>(size), 0)
+                                  : ::fsetxattr(fd, kRecordName, text, static_cast<size_t>(size), 0);
+    return result == 0 ? 0 : errno != 0 ? errno : EIO;
+}
+
+// Reads a record's text; false for a text of another form.
+bool ReadRecord(const char* text, uint64_t* length, uint64_t* checksum, std::string* boot) {
+    char bootText[64];
+    char end;
+    unsigned long long n = 0, sum = 0;
+    if (std::sscanf(text, "1 %llu %16llx %63s%c", &n, &sum, bootText, &end) != 3) return false;
+    *length = n;
+    *checksum = sum;
+    *boot = bootText;
+    return true;
+}
+
+// The checksum of the open file's bytes from its start; false when they
+// cannot be read.
+bool ChecksumOfFile(int fd, uint64_t* checksum) {
+    Checksum sum;
+    char block[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        sum.Add(block, static_cast<size_t>(n));
+        at += n;
+    }
+    *checksum = sum.Get();
+    return true;
 }
 
 // The quoted values that follow `attribute` (with its "=" and opening
@@ -101,6 +244,7 @@ struct DownloadSink {
     bool failed = false;      // a write to the file failed
     int error = 0;            // and the system's reason
     std::string* copy = nil;  // the bytes written, when asked for
+    Checksum checksum;        // of the bytes written
 };
 
 size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
@@ -117,6 +261,7 @@ size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
         return 0;
     }
     sink->written += static_cast<int64>(bytes);
+    sink->checksum.Add(data, bytes);
     if (sink->copy) sink->copy->append(static_cast<const char*>(data), bytes);
     return bytes;
 }
@@ -362,7 +507,11 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
 bool16 MTDownloadFile::Open(const IDFile& target) {
     Discard();
     fBeside = OpenTemporaryBeside(target);
-    return fBeside ? Made(target) : kFalse;
+    if (!fBeside->IsOpen()) {
+        fBeside.reset();
+        return kFalse;
+    }
+    return Made(target);
 }
 
 bool16 MTDownloadFile::OpenInNewFolder(const IDFile& target) {
@@ -421,8 +570,10 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         return kFalse;
     }
     // The rule is looked at before the file: a file always fetched again
-    // costs no look at the disk.
-    if (!AlwaysRefetched(target) && AFile::Exists(target)) {
+    // costs no look at the disk, nor does the file made ahead at the
+    // target for this download.
+    const bool aheadForTarget = ahead && ahead->IsOpen() && ahead->fTarget == target.GetPath();
+    if (!AlwaysRefetched(target) && !(aheadForTarget && ahead->IsAtTarget()) && IsKeptWhole(target)) {
         gLastFailure = kNoFailure;
         return kTrue;
     }
@@ -434,7 +585,6 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     }
     // The handle made ahead for this target serves when the settings are
     // still those it was made under.
-    const bool aheadForTarget = ahead && ahead->IsOpen() && ahead->fTarget == target.GetPath();
     const HandleSettings settings = CurrentHandleSettings();
     CURL* curl = nil;
     if (aheadForTarget && ahead->fHandle && ahead->fHandle->settings == settings) {
@@ -461,9 +611,8 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     }
     if (beside) file = beside->GetDescriptor();
     if (file < 0) {
-        const int error = errno;
         const std::string folder = FileUtils::GetPathOnly(target).GetPath();
-        NoteCannotWrite(folder.empty() ? target.GetPath() : folder, error);
+        NoteCannotWrite(folder.empty() ? target.GetPath() : folder, beside ? beside->GetError() : EBADF);
         library.easyCleanup(curl);
         return kFalse;
     }
@@ -496,14 +645,18 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         library.easyCleanup(curl);
     }
     const bool answered = result == CURLE_OK && status >= 200 && status < 300 && !sink.failed && sink.written > 0;
-    // Put in place whole and durable: renamed over the target; or the target
-    // itself, synced with its folder.
+    // Put in place whole: with its record, renamed over the target (or the
+    // target itself) unsynced; without one (a file system that takes
+    // none), synced before and its folder after, a sync of the folder that
+    // fails leaving the whole file in place.
+    const bool recorded = answered && SetRecord(file, static_cast<uint64_t>(sink.written), sink.checksum.Get()) == 0;
     bool placed = false;
     if (atTarget) {
-        placed = answered && FileUtils::SyncFile(file) == 0;
-        placed = ::close(file) == 0 && placed && FileUtils::SyncFolderOf(target.GetPath()) == 0;
+        placed = answered && (recorded || FileUtils::SyncFile(file) == 0);
+        placed = ::close(file) == 0 && placed;
+        if (placed && !recorded) (void)FileUtils::SyncFolderOf(target.GetPath());
     } else {
-        placed = answered && beside->Commit();
+        placed = answered && (recorded ? beside->CommitUnsynced() : beside->Commit());
         if (answered && !placed) gFailureReason = beside->GetFailure();
     }
     if (placed) {
@@ -564,8 +717,7 @@ void MTTransfer::DownloadInternalLinksOf(const IDFile& xmlFile, const std::strin
     const IDFile folder = FileUtils::GetPathOnly(xmlFile);
     // A link is never fetched over the XML file itself.
     auto fetch = [&](const IDFile& target, const std::string& value) {
-        if (!target.IsEmpty() && !SameFile(target, xmlFile))
-            Download(FileHandlerURL(url, value), target, nil);
+        if (!target.IsEmpty() && !SameFile(target, xmlFile)) Download(FileHandlerURL(url, value), target, nil);
     };
 
     // Masters first: always fetched again (the cache rule for ".indd").
@@ -573,10 +725,49 @@ void MTTransfer::DownloadInternalLinksOf(const IDFile& xmlFile, const std::strin
         if (value.empty()) continue;
         fetch(LinkTarget(folder, value), value);
     }
-    // Then the images of the chosen resolution, each once.
+    // Then the images of the chosen resolution, each once: one in the
+    // folder is kept when whole (the cache rule).
     for (const std::string& value : QuotedValues(text, useHighRes ? "HighResSrc" : "LowResSrc")) {
         if (value.empty() || AFile::Exists(IDFile(value))) continue;
-        IDFile target = LinkTarget(folder, value);
-        if (!AFile::Exists(target)) fetch(target, value);
+        fetch(LinkTarget(folder, value), value);
     }
+}
+
+bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
+    const std::string& path = file.GetPath();
+    if (path.empty()) return kFalse;
+    // not held up by a FIFO at the name
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0) return errno != ENOENT && errno != ENOTDIR && ::stat(path.c_str(), &info) == 0 ? kTrue : kFalse;
+    bool kept = false;
+    if (::fstat(fd, &info) != 0) {
+        kept = false;
+    } else if (!S_ISREG(info.st_mode)) {
+        kept = true;  // not a download's: kept as it is
+    } else {
+        char text[128];
+        const ssize_t size = GetRecord(fd, text, sizeof text - 1);
+        if (size < 0) {
+            // a file system that takes no records: its downloads were synced
+            kept = errno == ENOTSUP || errno == EOPNOTSUPP;
+        } else {
+            text[size] = '\0';
+            uint64_t length = 0, checksum = 0, sum = 0;
+            std::string boot;
+            kept = ReadRecord(text, &length, &checksum, &boot) && length == static_cast<uint64_t>(info.st_size);
+            // written in another boot: its bytes may not all have reached the disk before a crash
+            if (kept && (boot != GetBootID() || boot.empty())) {
+                kept = ChecksumOfFile(fd, &sum) && sum == checksum;
+                if (kept) (void)SetRecord(fd, length, checksum);
+            }
+        }
+    }
+    ::close(fd);
+    return kept ? kTrue : kFalse;
+}
+
+void MTTransfer::SetRecordFunctions(RecordGetFunction get, RecordSetFunction set) {
+    gGetRecord = get;
+    gSetRecord = set;
 }

@@ -6,17 +6,33 @@
 // from one download to the next, and a download that fails is not sent
 // again.
 //
-// Cache rule: a file that already exists is kept and not fetched again,
-// unless its extension is "xml" or "indd" (any case); those are always
-// fetched anew.
+// Cache rule: a file that already exists is kept and not fetched again
+// when it is whole (IsKeptWhole: its download record matches it), unless
+// its extension is "xml" or "indd" (any case); those are always fetched
+// anew. A file without a record (one kept from before records, or not a
+// download's) is fetched again once.
 //
 // A download is complete or leaves nothing: the bytes go to a temporary
-// file beside the target (FileUtils::ReplacingFile), which is synced and
-// takes the target's name only after a 2xx answer with a non-empty body
-// has arrived whole (or, made ahead in a folder new for it, to the target
-// itself, synced then). Any failure removes the
-// temporary file and the earlier file under the target name as well. Only
-// http and https URLs are fetched; TLS verifies the server's certificate and
+// file beside the target (FileUtils::ReplacingFile), which takes the
+// target's name only after a 2xx answer with a non-empty body has arrived
+// whole (or, made ahead in a folder new for it, to the target itself). Any
+// failure removes the temporary file and the earlier file under the target
+// name as well.
+//
+// Whole after a crash without a sync a file: before the file takes its name
+// (or, at its target, once it is whole) it gets its download record, an
+// extended attribute "user.zantrix.download" holding
+// "1 LENGTH CHECKSUM BOOT": the bytes the server sent, their XXH64 (16 hex
+// digits) and the boot ID of the system that wrote it
+// (/proc/sys/kernel/random/boot_id). The file and its name are not synced:
+// a crash of the system may leave it cut or empty under its name, but
+// never with a record that matches. A kept file is used only when its
+// length is the record's and, written in another boot (before a crash, say),
+// its bytes give the record's checksum (the record then takes this boot's
+// ID). On a file system that takes no records the file is synced before it
+// takes its name and its folder after (a file kept there is used as it is).
+//
+// Only http and https URLs are fetched; TLS verifies the server's certificate and
 // host name; redirects are not followed; no cookies or credentials are sent.
 // Time-outs, the download size bound and the CA file come from
 // MTConnectionSettings: the receive time-out counts silence (no byte for
@@ -27,6 +43,7 @@
 #include <cstdio>
 #include <string>
 #include <memory>
+#include <sys/types.h>
 #include "HostTypes.h"
 #include "IDFile.h"
 #include "PMString.h"
@@ -126,8 +143,7 @@ public:
     // hand (the body its Download fetched), without reading the file.
     void DownloadInternalLinksOf(const PMString& xmlPath, const std::string& text, const PMString& url,
                                  int16 useHighRes);
-    void DownloadInternalLinksOf(const IDFile& xmlFile, const std::string& text, const PMString& url,
-                                 int16 useHighRes);
+    void DownloadInternalLinksOf(const IDFile& xmlFile, const std::string& text, const PMString& url, int16 useHighRes);
 
     // The file handler's URL for a file name: the base URL (blanks as
     // "%20"), "tessavo/handlers/PrintCacheHandler.ashx?fileName=" and the
@@ -137,4 +153,16 @@ public:
     static std::string EscapeQueryValue(const std::string& bytes);
     // Whether the URL starts with http:// or https:// (any case).
     static bool16 IsHttpURL(const std::string& url);
+
+    // Whether the cache keeps the file at the path: a regular file whose
+    // download record matches it (its length, and in a later boot its
+    // checksum); any file on a file system that takes no records; something
+    // there that is no regular file (a folder) as well. False for no file.
+    static bool16 IsKeptWhole(const IDFile& file);
+    // The functions the download records go through, fgetxattr(2) and
+    // fsetxattr(2) unless a test puts in its own (a file system that takes
+    // no records, say); nil puts back the system's.
+    using RecordGetFunction = ssize_t (*)(int fd, const char* name, void* value, size_t size);
+    using RecordSetFunction = int (*)(int fd, const char* name, const void* value, size_t size, int flags);
+    static void SetRecordFunctions(RecordGetFunction get, RecordSetFunction set);
 };

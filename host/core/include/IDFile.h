@@ -57,11 +57,13 @@ ReadOutcome ReadRegularFile(const IDFile& file, std::string* bytes, int64 limitB
 // false (the file removed again) when it cannot be written whole.
 bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_t count);
 // A new name for a temporary file of `path` (a safe write's, a download's,
-// the workspace's): beside it, "NAME.zxtmp-MMMMMMMM-BBBBBBBB-NNNNNNNN-PID-SEQ"
-// with the machine, the boot and the PID namespace this process runs in
-// (8 hex digits each), its ID and a number new at each call, so that the
-// next run in the folder can tell whose it is (FileUtils::ReadTemporaryName).
-// A name too long for a folder is cut before the suffix.
+// the workspace's): beside it,
+// "NAME.zxtmp-MMMMMMMM-BBBBBBBB-NNNNNNNN-PID-START-RRRRRRRRRRRRRRRR" with the
+// machine, the boot and the PID namespace this process runs in (8 hex
+// digits each), its ID, its start and a random part new at each call (16
+// hex digits), so that nobody can guess it and the next run in the folder
+// can tell whose it is (FileUtils::ReadTemporaryName). A name too long for
+// a folder is cut before the suffix.
 std::string GetTemporaryPathBeside(const std::string& path);
 // Why OpenRegularFile gives nil for the file, in words: what it is instead
 // of a regular file ("a folder, not a regular file"), or the system's

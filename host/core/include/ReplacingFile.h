@@ -1,11 +1,12 @@
 // Files that are replaced only when whole. The bytes go to a temporary file
-// beside the target, under a name of this process
+// beside the target, under a name of this process that nobody can guess
 // (FileUtils::GetTemporaryPathBeside), which is synced, renamed over the
 // target once it is written and closed, and its folder synced: a reader of
 // the target finds the earlier file or the new one, never a part of either,
 // and the new one outlives a crash once Commit says so. A write that fails
-// leaves the earlier file as it was, removes the temporary file and says why.
-// Commits can be held back and placed together (HeldReplacements).
+// leaves the earlier file as it was, removes the temporary file and says why;
+// a rename that succeeded is never undone. Commits can be held back and
+// placed together (HeldReplacements).
 //
 // The temporary files of the process are known to it, so that a signal that
 // ends it at once can remove them (RemoveTemporaryFilesUnderWay); those of a
@@ -23,9 +24,6 @@
 #include "IDFile.h"
 
 namespace FileUtils {
-
-// A place in the process's list of its temporary files (ReplacingFile.cpp).
-struct TemporaryNote;
 
 class ReplacingFile {
 public:
@@ -51,18 +49,31 @@ public:
     // is not committed.
     void NoteFailure(int error);
     // Closes the file and renames it over the target; true when the target
-    // is now the new file, whole. False (the temporary file removed, the
-    // reason kept and made the thread's last write failure) otherwise.
+    // is now the new file, whole (a failed sync of its folder after the
+    // rename leaves it so: GetSyncFailure tells it). False (the temporary
+    // file removed, the reason kept and made the thread's last write
+    // failure) otherwise.
     bool Commit();
+    // Commit without making the file or its name durable (no sync): for a
+    // file whose readers tell a cut one from a whole one after a crash of
+    // the system (a download's record).
+    bool CommitUnsynced();
     // Why the file could not be made, written or put in place, in the
     // system's words ("No space left on device"); "" while nothing failed.
     const std::string& GetFailure() const { return fFailure; }
+    // The error number of that failure; 0 while nothing failed.
+    int GetError() const { return fError; }
+    // Why the folder could not be synced after the new file took the
+    // target's name (Commit said true: the file is in place, but a crash of
+    // the system may still take the name back); "" when it was synced.
+    const std::string& GetSyncFailure() const { return fSyncFailure; }
     const char* GetTemporaryPath() const { return fPath; }
 
 private:
     void Open(const std::string& target);
     void Fail(int error);
     void Discard();
+    bool Finish(bool durable);
 
     std::string fTarget;
     // the temporary path: on the object when short (a run writes many files)
@@ -70,10 +81,12 @@ private:
     std::string fLong;
     const char* fPath = fShort;
     int fFD = -1;
-    TemporaryNote* fNote = nil;  // its place among the temporary files
+    size_t fNote = 0;  // its note among the temporary files
     FILE* fStream = nil;
     bool fCommitted = false;
+    int fError = 0;
     std::string fFailure;
+    std::string fSyncFailure;
 };
 
 // Replaces the file with the pieces through a ReplacingFile; false when it
@@ -107,6 +120,15 @@ inline int WriteWhole(int fd, const void* bytes, size_t count) {
 // synced.
 int SyncFile(int fd);
 int SyncFolderOf(const std::string& path);
+
+// What a sync makes durable: a file, the names of a folder, a file system.
+enum class SyncKind { kFile, kFolder, kFileSystem };
+// The function every sync of the host's file writes goes through (SyncFile,
+// SyncFolderOf, ReplacingFile::Commit, HeldReplacements::PlaceAll): 0, or -1
+// with errno, as fsync(2) and syncfs(2). A test puts in its own (to count
+// syncs or make them fail); nil puts back the system's.
+using SyncFunction = int (*)(int fd, SyncKind kind);
+void SetSyncFunction(SyncFunction sync);
 
 // Removes the temporary files that safe writes of processes that ended
 // before they finished left in the folder: files of the temporary name form
@@ -161,10 +183,11 @@ private:
     struct Held {
         std::string target;
         std::string temporary;
-        TemporaryNote* note;
+        size_t note;
+        bool discarded = false;  // Discard(target): kept in its place, so that no other moves
     };
     // Takes the committed temporary file of the target (and its note).
-    void Hold(const std::string& target, const char* temporary, TemporaryNote* note);
+    void Hold(const std::string& target, const char* temporary, size_t note);
     void Remove(Held& held);
 
     // a group may be installed on several threads at once
@@ -191,8 +214,10 @@ private:
 // A temporary file of the run noted for the second stop signal, which
 // removes every noted file before it ends the process; the note is taken
 // back when it goes (the file is left as it is: its maker renames or
-// removes it). The place is made in normal context and kept for the next
-// note, so that notes have no fixed bound and the signal handler only reads.
+// removes it). A note is taken and given back in constant time and holds
+// its path in a block of its own size; its place in the list is made in
+// normal context and kept for the next note, so that notes have no fixed
+// bound and the signal handler only reads.
 class TemporaryFileNote {
 public:
     TemporaryFileNote() = default;
@@ -206,23 +231,31 @@ public:
     void Forget();
 
 private:
-    TemporaryNote* fNote = nil;
+    size_t fNote = 0;
 };
 
-// The owner a temporary name carries: the process and where it ran.
+// The owner a temporary name carries: the process, since when it runs and
+// where.
 struct TemporaryOwner {
     uint32 machine = 0;     // the machine ID, shortened
     uint32 boot = 0;        // the boot ID, shortened
     uint32 namespace_ = 0;  // the PID namespace (its inode)
     int32 process = 0;      // the process ID in that namespace
+    uint64_t start = 0;     // its start, in clock ticks after the boot (0: unknown)
 };
 // The owner of this process (its temporary names carry it).
 TemporaryOwner GetOwnTemporaryOwner();
-// The temporary path of the owner's file number `number` beside `path`
-// (GetTemporaryPathBeside makes this process's, with a new number each).
-std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& owner, uint64_t number);
-// Reads a file name of the temporary form ("NAME.zxtmp-MMMMMMMM-BBBBBBBB-
-// NNNNNNNN-PID-SEQ", GetTemporaryPathBeside's); false for any other name.
-bool ReadTemporaryName(const char* name, TemporaryOwner* owner);
+// The one maker of temporary names: the owner's temporary path beside
+// `path` with the random part `random` (GetTemporaryPathBeside makes this
+// process's, with a new random part each).
+std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& owner, uint64_t random);
+// The one reader: reads a file name of the temporary form
+// ("NAME.zxtmp-MMMMMMMM-BBBBBBBB-NNNNNNNN-PID-START-RRRRRRRRRRRRRRRR",
+// GetTemporaryPathBeside's); false for any other name.
+bool ReadTemporaryName(const char* name, TemporaryOwner* owner, uint64_t* random = nullptr);
+// Where the random parts of new temporary names come from: getrandom(2),
+// unless a test puts in its own function (nil puts it back).
+using TemporaryRandomFunction = uint64_t (*)();
+void SetTemporaryRandomFunction(TemporaryRandomFunction random);
 
 }  // namespace FileUtils

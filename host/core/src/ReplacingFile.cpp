@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -16,21 +17,10 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
-
-namespace FileUtils {
-struct TemporaryNote {
-    std::atomic<int> state{0};      // 0 free, 1 being filled, 2 a file's
-    std::atomic<unsigned> uses{0};  // how often it was taken: a reader sees a path taken again meanwhile
-    TemporaryNote* next = nil;      // set before it is listed, never changed
-    char path[PATH_MAX];
-};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the notes");
-static_assert(std::atomic<unsigned>::is_always_lock_free, "a signal handler reads the notes");
-static_assert(std::atomic<TemporaryNote*>::is_always_lock_free, "a signal handler walks the notes");
-}  // namespace FileUtils
 
 namespace {
 
@@ -40,17 +30,67 @@ std::string WordsOf(int error) { return std::strerror(error != 0 ? error : EIO);
 
 // ---------------------------------------------------------------- owners
 
-// This process's ID, asked once and again in a child after a fork (a child
-// must not take its parent's temporary names).
+// Reads the process's line of /proc (".../stat"): its ID as that /proc
+// counts it and its start (field 22, clock ticks after the boot). 0, or the
+// error number (ENOENT or ESRCH: no such process; EINVAL: a line not read).
+int ReadProcessLine(const char* path, uint64_t* process, uint64_t* start) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // the name (field 2) is at most 16 bytes, the 50 numbers after it at most 21 each
+    char line[2048];
+    size_t size = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, line + size, sizeof line - 1 - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        size += static_cast<size_t>(n);
+        if (n == 0 || size == sizeof line - 1) break;
+    }
+    ::close(fd);
+    line[size] = '\0';
+    // the name, in parentheses, may hold blanks and parentheses: the fields
+    // after it are counted from its last ')'
+    const char* nameEnd = std::strrchr(line, ')');
+    if (!nameEnd || !std::isdigit(static_cast<unsigned char>(line[0]))) return EINVAL;
+    *process = std::strtoull(line, nullptr, 10);
+    const char* at = nameEnd + 1;
+    for (int field = 3; field <= 22; ++field) {
+        if (*at != ' ') return EINVAL;
+        ++at;
+        if (field == 22) break;
+        while (*at != ' ' && *at != '\0') ++at;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(*at))) return EINVAL;
+    *start = std::strtoull(at, nullptr, 10);
+    return 0;
+}
+
+// This process's start, 0 when it cannot be read or /proc is not of this
+// process's PID namespace (its line of itself names another ID).
+uint64_t ReadOwnStart(pid_t own) {
+    uint64_t process = 0, start = 0;
+    if (ReadProcessLine("/proc/self/stat", &process, &start) != 0) return 0;
+    return process == static_cast<uint64_t>(own) ? start : 0;
+}
+
+// This process's ID and start, read once and again in a child after a fork
+// (a child must not take its parent's temporary names).
 std::atomic<pid_t> gProcess{0};
+std::atomic<uint64_t> gStart{0};
 void ForgetProcess() { gProcess.store(0); }
-pid_t GetProcess() {
+pid_t GetProcess(uint64_t* start) {
     static const bool forgotten = ::pthread_atfork(nullptr, nullptr, &ForgetProcess) == 0;
-    pid_t process = gProcess.load();
+    pid_t process = gProcess.load(std::memory_order_acquire);
     if (process == 0 || !forgotten) {
         process = ::getpid();
-        gProcess.store(process);
+        gStart.store(ReadOwnStart(process), std::memory_order_relaxed);
+        gProcess.store(process, std::memory_order_release);
     }
+    *start = gStart.load(std::memory_order_relaxed);
     return process;
 }
 
@@ -101,37 +141,62 @@ const Place& GetPlace() {
     return place;
 }
 
-// The marker of the temporary names and their number within the process.
-constexpr char kMarker[] = ".zxtmp-";
-constexpr size_t kMarkerSize = sizeof kMarker - 1;
-std::atomic<uint64_t> gSequence{0};
-
-void AppendHex8(std::string& out, uint32 value) {
-    static const char kDigits[] = "0123456789abcdef";
-    for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
+// Whether the owner of a temporary name of this machine, boot and PID
+// namespace has surely ended: no process has its ID, or the one that has
+// it now started at another moment (the ID was given again). An owner that
+// could not tell its start is never taken for gone.
+bool HasEnded(const FileUtils::TemporaryOwner& owner) {
+    if (owner.start == 0) return false;
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(owner.process));
+    uint64_t process = 0, start = 0;
+    const int error = ReadProcessLine(path, &process, &start);
+    if (error == ENOENT || error == ESRCH) return true;
+    return error == 0 && start != owner.start;
 }
 
-// Reads exactly 8 lower-case hex digits and the '-' after them.
-bool ReadHex8(const char*& at, uint32* value) {
-    uint32 v = 0;
-    for (int i = 0; i < 8; ++i, ++at) {
+// The marker of the temporary names.
+constexpr char kMarker[] = ".zxtmp-";
+constexpr size_t kMarkerSize = sizeof kMarker - 1;
+
+void AppendHex(std::string& out, uint64_t value, int digits) {
+    static const char kDigits[] = "0123456789abcdef";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
+}
+
+// Reads exactly `digits` lower-case hex digits, ended by `end`.
+bool ReadHex(const char*& at, int digits, char end, uint64_t* value) {
+    uint64_t v = 0;
+    for (int i = 0; i < digits; ++i, ++at) {
         const char c = *at;
         if (c >= '0' && c <= '9')
-            v = v << 4 | static_cast<uint32>(c - '0');
+            v = v << 4 | static_cast<uint64_t>(c - '0');
         else if (c >= 'a' && c <= 'f')
-            v = v << 4 | static_cast<uint32>(c - 'a' + 10);
+            v = v << 4 | static_cast<uint64_t>(c - 'a' + 10);
         else
             return false;
     }
-    if (*at != '-') return false;
-    ++at;
+    if (*at != end) return false;
+    if (end != '\0') ++at;
     *value = v;
     return true;
 }
 
-// Reads a decimal number without leading zeros, of at most `digits`
-// digits, ended by `end`.
-bool ReadDecimal(const char*& at, int digits, char end, uint64_t* value) {
+bool ReadHex8(const char*& at, uint32* value) {
+    uint64_t v = 0;
+    if (!ReadHex(at, 8, '-', &v)) return false;
+    *value = static_cast<uint32>(v);
+    return true;
+}
+
+// Reads a decimal number without leading zeros (0 only when `zero` allows
+// it), of at most `digits` digits, ended by `end`.
+bool ReadDecimal(const char*& at, int digits, char end, bool zero, uint64_t* value) {
+    if (*at == '0' && zero && at[1] == end) {
+        at += 2;
+        *value = 0;
+        return true;
+    }
     if (*at < '1' || *at > '9') return false;
     uint64_t v = 0;
     int count = 0;
@@ -140,7 +205,7 @@ bool ReadDecimal(const char*& at, int digits, char end, uint64_t* value) {
         v = v * 10 + static_cast<uint64_t>(*at - '0');
     }
     if (*at != end) return false;
-    if (end != '\0') ++at;
+    ++at;
     *value = v;
     return true;
 }
@@ -152,24 +217,107 @@ time_t GetBootStart() {
     return now.tv_sec - sinceBoot.tv_sec - 1;
 }
 
-// ---------------------------------------------------------------- notes
+// The random part of a new temporary name: the system's random source (a
+// test's function when one is put in).
+std::atomic<FileUtils::TemporaryRandomFunction> gRandom{nil};
+
+uint64_t NewRandomPart() {
+    if (const FileUtils::TemporaryRandomFunction random = gRandom.load()) return random();
+    uint64_t value = 0;
+    for (;;) {
+        const ssize_t n = ::getrandom(&value, sizeof value, 0);
+        if (n == static_cast<ssize_t>(sizeof value)) return value;
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    // without the system's source: the clock and a count, new at each call
+    // (O_EXCL keeps a guessed name from being taken over)
+    static std::atomic<uint64_t> count{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    value = static_cast<uint64_t>(now.tv_sec) * 1000000007ull + static_cast<uint64_t>(now.tv_nsec) +
+            (count.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
+    value ^= value >> 31;
+    return value * 0xBF58476D1CE4E5B9ull;
+}
+
+// ---------------------------------------------------------------- syncs
 
 // The durable replacement switch (measurements only).
 std::atomic<bool> gDurable{true};
+// The syncs' function (a test's, when one is put in).
+std::atomic<FileUtils::SyncFunction> gSync{nil};
 
-// The process's list of its temporary files: places made in normal context,
-// linked at the head with atomics and never freed, each taken by a file
-// while it is noted and kept for a later one after. A signal handler walks
-// the list and reads the places marked a file's, so a place is filled
-// before it is marked and given back before it is filled again.
-std::atomic<FileUtils::TemporaryNote*> gNotes{nil};
+// Syncs the file, the folder or the file system of the descriptor: 0, or
+// the error number.
+int Sync(int fd, FileUtils::SyncKind kind) {
+    if (const FileUtils::SyncFunction sync = gSync.load(std::memory_order_relaxed))
+        return sync(fd, kind) == 0 ? 0 : errno != 0 ? errno : EIO;
+    const int result = kind == FileUtils::SyncKind::kFileSystem ? ::syncfs(fd) : ::fsync(fd);
+    return result == 0 ? 0 : errno;
+}
+
+// Syncs the open folder: 0, or the error number.
+int SyncFolder(int fd) {
+    const int error = Sync(fd, FileUtils::SyncKind::kFolder);
+    // a file system that cannot sync a folder keeps its names its own way
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+// ---------------------------------------------------------------- notes
+
+// The process's list of its temporary files, which a signal handler reads:
+// a table of places made in normal context, in chunks that are published
+// whole and never freed (chunk k holds kFirstChunk << k places), each place
+// an atomic pointer to a block of the heap that holds one path, of exactly
+// its size. A note takes a free place (a stack of them, under a lock),
+// fills its block and publishes it; forgetting it takes the block out of
+// its place and frees it. A handler marks that it reads (gReading) before
+// it reads the places, and a note forgotten meanwhile keeps its block
+// aside, freed later once no handler reads: a handler never reads freed
+// memory (each side writes its own mark, then reads the other's).
+constexpr size_t kFirstChunk = 64;
+constexpr int kChunks = 26;  // 64 << 26 places: their indexes take 32 bits
+std::atomic<std::atomic<char*>*> gChunks[kChunks];
+std::atomic<int> gChunkCount{0};
+std::atomic<int> gReading{0};
+static_assert(std::atomic<char*>::is_always_lock_free, "a signal handler reads the notes");
+static_assert(std::atomic<std::atomic<char*>*>::is_always_lock_free, "a signal handler reads the notes");
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler marks that it reads");
+
+// What only normal context touches, under its lock.
+struct NoteBook {
+    std::mutex lock;
+    std::vector<uint32_t> free;  // places given back
+    size_t made = 0;             // places made
+    std::vector<char*> aside;    // blocks a handler may have been reading
+};
+NoteBook& GetNoteBook() {
+    static NoteBook* book = new NoteBook;  // the list outlives every static object's end
+    return *book;
+}
+
+// The place of the index, in its chunk.
+std::atomic<char*>& PlaceOf(size_t index) {
+    const size_t ordinal = index / kFirstChunk + 1;
+    const int chunk = 63 - __builtin_clzll(ordinal);
+    const size_t first = kFirstChunk * ((size_t{1} << chunk) - 1);
+    return gChunks[chunk].load(std::memory_order_acquire)[index - first];
+}
+
+// Frees the blocks kept aside once no handler reads (under the lock).
+void FreeAside(NoteBook& book) {
+    if (book.aside.empty() || gReading.load() != 0) return;
+    for (char* block : book.aside) std::free(block);
+    book.aside.clear();
+}
+
+thread_local FileUtils::HeldReplacements* tHolding = nil;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
-
-thread_local FileUtils::HeldReplacements* tHolding = nil;
 
 // The stream a ReplacingFile offers writes through here, so that a failed
 // write keeps its reason.
@@ -183,30 +331,55 @@ namespace FileUtils {
 
 namespace {
 
-// Notes the path among the process's temporary files; nil when it is too
-// long to be a path.
-TemporaryNote* TakeNote(const char* path) {
-    const size_t size = std::strlen(path);
-    if (size >= PATH_MAX) return nil;
-    TemporaryNote* note = nil;
-    for (TemporaryNote* n = gNotes.load(); n && !note; n = n->next) {
-        int expected = 0;
-        if (n->state.compare_exchange_strong(expected, 1)) note = n;
+// Notes the path among the process's temporary files: its note (its place
+// and 1), 0 when it cannot be noted (no memory).
+size_t TakeNote(const char* path) {
+    const size_t size = std::strlen(path) + 1;
+    char* block = static_cast<char*>(std::malloc(size));
+    if (!block) return 0;
+    std::memcpy(block, path, size);
+    NoteBook& book = GetNoteBook();
+    size_t index = 0;
+    {
+        std::lock_guard<std::mutex> guard(book.lock);
+        FreeAside(book);
+        if (!book.free.empty()) {
+            index = book.free.back();
+            book.free.pop_back();
+        } else {
+            index = book.made;
+            const int chunks = gChunkCount.load(std::memory_order_relaxed);
+            if (index == kFirstChunk * ((size_t{1} << chunks) - 1)) {
+                if (chunks == kChunks) {
+                    std::free(block);
+                    return 0;
+                }
+                auto* chunk = new (std::nothrow) std::atomic<char*>[kFirstChunk << chunks]();
+                if (!chunk) {
+                    std::free(block);
+                    return 0;
+                }
+                gChunks[chunks].store(chunk, std::memory_order_release);
+                gChunkCount.store(chunks + 1);
+            }
+            ++book.made;
+        }
     }
-    if (!note) {
-        note = new TemporaryNote;
-        note->state.store(1);
-        note->next = gNotes.load();
-        while (!gNotes.compare_exchange_weak(note->next, note)) {}
-    }
-    note->uses.fetch_add(1);
-    std::memcpy(note->path, path, size + 1);
-    note->state.store(2);
-    return note;
+    PlaceOf(index).store(block);
+    return index + 1;
 }
 
-void GiveNoteBack(TemporaryNote* note) {
-    if (note) note->state.store(0);
+void GiveNoteBack(size_t note) {
+    if (note == 0) return;
+    char* const block = PlaceOf(note - 1).exchange(nil);
+    const bool read = gReading.load() != 0;
+    NoteBook& book = GetNoteBook();
+    std::lock_guard<std::mutex> guard(book.lock);
+    if (read)
+        book.aside.push_back(block);
+    else
+        std::free(block);
+    book.free.push_back(static_cast<uint32_t>(note - 1));
 }
 
 }  // namespace
@@ -219,26 +392,28 @@ TemporaryOwner GetOwnTemporaryOwner() {
     owner.machine = place.machine;
     owner.boot = place.boot;
     owner.namespace_ = place.pidNamespace;
-    owner.process = GetProcess();
+    owner.process = GetProcess(&owner.start);
     return owner;
 }
 
 std::string GetTemporaryPathBeside(const std::string& path) {
-    return GetTemporaryPathOf(path, GetOwnTemporaryOwner(), gSequence.fetch_add(1) + 1);
+    return GetTemporaryPathOf(path, GetOwnTemporaryOwner(), NewRandomPart());
 }
 
-std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& owner, uint64_t number) {
+std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& owner, uint64_t random) {
     std::string suffix(kMarker);
-    suffix.reserve(64);
-    AppendHex8(suffix, owner.machine);
+    suffix.reserve(96);
+    AppendHex(suffix, owner.machine, 8);
     suffix.push_back('-');
-    AppendHex8(suffix, owner.boot);
+    AppendHex(suffix, owner.boot, 8);
     suffix.push_back('-');
-    AppendHex8(suffix, owner.namespace_);
+    AppendHex(suffix, owner.namespace_, 8);
     suffix.push_back('-');
     suffix += std::to_string(owner.process);
     suffix.push_back('-');
-    suffix += std::to_string(number);
+    suffix += std::to_string(owner.start);
+    suffix.push_back('-');
+    AppendHex(suffix, random, 16);
     // a name near the longest a folder takes gives up its end, not the suffix
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -251,20 +426,26 @@ std::string GetTemporaryPathOf(const std::string& path, const TemporaryOwner& ow
     return path.substr(0, nameStart + nameSize) + suffix;
 }
 
-bool ReadTemporaryName(const char* name, TemporaryOwner* owner) {
+bool ReadTemporaryName(const char* name, TemporaryOwner* owner, uint64_t* random) {
     const char* tag = nil;
     for (const char* at = std::strstr(name, kMarker); at; at = std::strstr(at + 1, kMarker)) tag = at;
     if (!tag || tag == name) return false;
     const char* at = tag + kMarkerSize;
     TemporaryOwner read;
-    uint64_t process = 0, sequence = 0;
+    uint64_t process = 0, part = 0;
     if (!ReadHex8(at, &read.machine) || !ReadHex8(at, &read.boot) || !ReadHex8(at, &read.namespace_) ||
-        !ReadDecimal(at, 10, '-', &process) || process > INT32_MAX || !ReadDecimal(at, 20, '\0', &sequence))
+        !ReadDecimal(at, 10, '-', false, &process) || process > INT32_MAX ||
+        !ReadDecimal(at, 20, '-', true, &read.start) || !ReadHex(at, 16, '\0', &part))
         return false;
     read.process = static_cast<int32>(process);
     if (owner) *owner = read;
+    if (random) *random = part;
     return true;
 }
+
+void SetTemporaryRandomFunction(TemporaryRandomFunction random) { gRandom.store(random); }
+
+void SetSyncFunction(SyncFunction sync) { gSync.store(sync); }
 
 // ---------------------------------------------------------------- ReplacingFile
 
@@ -278,8 +459,9 @@ void ReplacingFile::Open(const std::string& target) {
         fFailure = "no file named";
         return;
     }
-    // a name taken (a file an ended process of the same ID left) gives way
-    // to the next one
+    // a name taken (by chance, or by someone who guessed it) gives way to
+    // one of another random part
+    int error = 0;
     for (int tries = 0; tries < 16; ++tries) {
         const std::string path = GetTemporaryPathBeside(target);
         if (path.size() < sizeof fShort) {
@@ -293,14 +475,13 @@ void ReplacingFile::Open(const std::string& target) {
         // two finds it (removing a name not made yet does no harm)
         fNote = TakeNote(fPath);
         fFD = ::open(fPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fFD >= 0) break;
-        const int error = errno;
+        if (fFD >= 0) return;
+        error = errno;
         GiveNoteBack(fNote);
-        fNote = nil;
-        errno = error;
+        fNote = 0;
         if (error != EEXIST) break;
     }
-    if (fFD < 0) Fail(errno);
+    Fail(error);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -308,7 +489,10 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::Fail(int error) {
-    if (fFailure.empty()) fFailure = WordsOf(error);
+    if (fFailure.empty()) {
+        fError = error != 0 ? error : EIO;
+        fFailure = WordsOf(error);
+    }
     NoteWriteFailure(error);
 }
 
@@ -325,7 +509,7 @@ void ReplacingFile::Discard() {
         ::unlink(fPath);
     }
     GiveNoteBack(fNote);
-    fNote = nil;
+    fNote = 0;
 }
 
 FILE* ReplacingFile::GetStream() {
@@ -388,17 +572,8 @@ int WriteWhole(int fd, const std::string_view* pieces, size_t count) {
 
 int SyncFile(int fd) {
     if (!gDurable.load(std::memory_order_relaxed)) return 0;
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return Sync(fd, SyncKind::kFile);
 }
-
-namespace {
-// Syncs the open folder: 0, or the error number.
-int SyncFolder(int fd) {
-    if (::fsync(fd) == 0) return 0;
-    // a file system that cannot sync a folder keeps its names its own way
-    return errno == EINVAL || errno == EROFS ? 0 : errno;
-}
-}  // namespace
 
 int SyncFolderOf(const std::string& path) {
     if (!gDurable.load(std::memory_order_relaxed)) return 0;
@@ -409,7 +584,11 @@ int SyncFolderOf(const std::string& path) {
     return error;
 }
 
-bool ReplacingFile::Commit() {
+bool ReplacingFile::Commit() { return Finish(true); }
+
+bool ReplacingFile::CommitUnsynced() { return Finish(false); }
+
+bool ReplacingFile::Finish(bool durable) {
     if (fFD < 0) {
         if (fFailure.empty()) fFailure = WordsOf(EBADF);
         tLastWriteFailure = fFailure;
@@ -424,12 +603,12 @@ bool ReplacingFile::Commit() {
     fFD = -1;
     HeldReplacements* const holding = tHolding;
     // a held file is made durable with the others of its group
-    if (fFailure.empty() && !holding)
+    if (fFailure.empty() && !holding && durable)
         if (const int error = SyncFile(fd)) Fail(error);
     if (::close(fd) != 0 && fFailure.empty()) Fail(errno);
     if (fFailure.empty() && holding) {
         holding->Hold(fTarget, fPath, fNote);
-        fNote = nil;
+        fNote = 0;
         fCommitted = true;
         return true;
     }
@@ -438,20 +617,18 @@ bool ReplacingFile::Commit() {
     if (!fFailure.empty()) {
         ::unlink(fPath);
         GiveNoteBack(fNote);
-        fNote = nil;
+        fNote = 0;
         tLastWriteFailure = fFailure;
         return false;
     }
     GiveNoteBack(fNote);
-    fNote = nil;
+    fNote = 0;
     fCommitted = true;
     // the new name made durable too; a failure here leaves the new file in
-    // place, but one a crash may still take back: it is told all the same
-    if (const int error = SyncFolderOf(fTarget)) {
-        Fail(error);
-        tLastWriteFailure = fFailure;
-        return false;
-    }
+    // place (it is never undone), one a crash may still take back: it is
+    // kept for the caller to tell
+    if (durable)
+        if (const int error = SyncFolderOf(fTarget)) fSyncFailure = WordsOf(error);
     return true;
 }
 
@@ -476,8 +653,9 @@ bool IsDurableReplacement() { return gDurable.load(); }
 int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
     if (folder.IsEmpty()) return 0;
     const TemporaryOwner own = GetOwnTemporaryOwner();
-    // without knowing where it runs, the process cannot tell whose a file is
-    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) return 0;
+    // without knowing where and since when it runs, the process cannot tell
+    // whose a file is
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0 || own.start == 0) return 0;
     DIR* dir = ::opendir(folder.GetPath().c_str());
     if (!dir) return 0;
     const int dirFD = ::dirfd(dir);
@@ -487,12 +665,10 @@ int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
         TemporaryOwner owner;
         if (!ReadTemporaryName(entry->d_name, &owner) || owner.machine != own.machine) continue;
         const bool earlierBoot = owner.boot != own.boot;
-        if (!earlierBoot) {
-            // another PID namespace's process IDs are not this one's to ask
-            if (owner.namespace_ != own.namespace_ || owner.process == own.process) continue;
-            // a process that still runs (or one this process may not ask) keeps its file
-            if (::kill(owner.process, 0) == 0 || errno != ESRCH) continue;
-        }
+        // another PID namespace's process IDs are not this one's to ask; a
+        // process that still runs (or one this process cannot tell) keeps its
+        // file, and one that has ended never makes that name again
+        if (!earlierBoot && (owner.namespace_ != own.namespace_ || !HasEnded(owner))) continue;
         struct stat info;
         if (::fstatat(dirFD, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
         // a file of an earlier boot was last written before this one began
@@ -505,18 +681,15 @@ int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
 }
 
 void RemoveTemporaryFilesUnderWay() {
-    // Each path is copied and removed only when its place was a file's, the
-    // same taking, before and after the copy: another thread that gives a
-    // place back and takes it again meanwhile leaves no path of two halves.
-    char path[PATH_MAX];
-    for (TemporaryNote* n = gNotes.load(); n; n = n->next) {
-        const unsigned uses = n->uses.load();
-        if (n->state.load() != 2) continue;
-        size_t i = 0;
-        for (; i + 1 < sizeof path && n->path[i] != '\0'; ++i) path[i] = n->path[i];
-        path[i] = '\0';
-        if (n->state.load() == 2 && n->uses.load() == uses) ::unlink(path);
+    // marked first: a note forgotten from now on keeps its block
+    gReading.fetch_add(1);
+    const int chunks = gChunkCount.load();
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        std::atomic<char*>* const places = gChunks[chunk].load();
+        for (size_t i = 0; i < kFirstChunk << chunk; ++i)
+            if (const char* path = places[i].load()) ::unlink(path);
     }
+    gReading.fetch_sub(1);
 }
 
 // ---------------------------------------------------------------- held replacements
@@ -525,7 +698,7 @@ HeldReplacements::HeldReplacements() = default;
 
 HeldReplacements::~HeldReplacements() { Discard(); }
 
-void HeldReplacements::Hold(const std::string& target, const char* temporary, TemporaryNote* note) {
+void HeldReplacements::Hold(const std::string& target, const char* temporary, size_t note) {
     std::lock_guard<std::mutex> guard(fLock);
     const auto [at, isNew] = fPlaceOf.try_emplace(target, fHeld.size());
     if (isNew) {
@@ -541,7 +714,7 @@ void HeldReplacements::Hold(const std::string& target, const char* temporary, Te
 void HeldReplacements::Remove(Held& held) {
     if (!held.temporary.empty()) ::unlink(held.temporary.c_str());
     GiveNoteBack(held.note);
-    held.note = nil;
+    held.note = 0;
     held.temporary.clear();
 }
 
@@ -552,14 +725,15 @@ bool HeldReplacements::IsHeld(const std::string& target) const {
 
 size_t HeldReplacements::CountHeld() const {
     std::lock_guard<std::mutex> guard(fLock);
-    return fHeld.size();
+    return fPlaceOf.size();
 }
 
 std::vector<std::string> HeldReplacements::GetTargets() const {
     std::lock_guard<std::mutex> guard(fLock);
     std::vector<std::string> targets;
-    targets.reserve(fHeld.size());
-    for (const Held& held : fHeld) targets.push_back(held.target);
+    targets.reserve(fPlaceOf.size());
+    for (const Held& held : fHeld)
+        if (!held.discarded) targets.push_back(held.target);
     return targets;
 }
 
@@ -585,6 +759,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     if (durable) {
         std::unordered_map<dev_t, int> synced;  // each file system, and its sync's error
         for (const Held& held : fHeld) {
+            if (held.discarded) continue;
             const auto [at, isNew] = folders.try_emplace(FolderOf(held.temporary));
             if (!isNew) continue;
             Folder& folder = at->second;
@@ -600,6 +775,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         }
     }
     for (Held& held : fHeld) {
+        if (held.discarded) continue;
         Folder* folder = nullptr;
         if (durable) {
             folder = &folders[FolderOf(held.temporary)];
@@ -617,7 +793,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         }
         held.temporary.clear();  // it is the target now
         GiveNoteBack(held.note);
-        held.note = nil;
+        held.note = 0;
         if (placed) placed->push_back(held.target);
         if (durable) {
             // the target's folder is the temporary file's, already open
@@ -640,12 +816,11 @@ void HeldReplacements::Discard(const std::string& target) {
     std::lock_guard<std::mutex> guard(fLock);
     const auto at = fPlaceOf.find(target);
     if (at == fPlaceOf.end()) return;
-    const size_t place = at->second;
+    // its entry stays, marked, so that no other moves
+    Held& held = fHeld[at->second];
     fPlaceOf.erase(at);
-    Remove(fHeld[place]);
-    fHeld.erase(fHeld.begin() + static_cast<std::ptrdiff_t>(place));
-    for (auto& entry : fPlaceOf)
-        if (entry.second > place) --entry.second;
+    Remove(held);
+    held.discarded = true;
 }
 
 void HeldReplacements::Discard() {
@@ -675,20 +850,20 @@ TemporaryFileNote::TemporaryFileNote(const std::string& path) : fNote(TakeNote(p
 
 TemporaryFileNote::~TemporaryFileNote() { Forget(); }
 
-TemporaryFileNote::TemporaryFileNote(TemporaryFileNote&& other) noexcept : fNote(other.fNote) { other.fNote = nil; }
+TemporaryFileNote::TemporaryFileNote(TemporaryFileNote&& other) noexcept : fNote(other.fNote) { other.fNote = 0; }
 
 TemporaryFileNote& TemporaryFileNote::operator=(TemporaryFileNote&& other) noexcept {
     if (this != &other) {
         Forget();
         fNote = other.fNote;
-        other.fNote = nil;
+        other.fNote = 0;
     }
     return *this;
 }
 
 void TemporaryFileNote::Forget() {
     GiveNoteBack(fNote);
-    fNote = nil;
+    fNote = 0;
 }
 
 }  // namespace FileUtils

@@ -81,7 +81,8 @@ TEST(ReadRegularFile, ReadsOnWhenTheFileHoldsMoreThanItsSizeAndKeepsTheLimit) {
     EXPECT_EQ(read.size(), 5000u);
     // a file of the system's whose size reads 0 holds more
     std::string status;
-    ASSERT_EQ(FileUtils::ReadRegularFile(IDFile(std::string("/proc/self/status")), &status), FileUtils::ReadOutcome::kRead);
+    ASSERT_EQ(FileUtils::ReadRegularFile(IDFile(std::string("/proc/self/status")), &status),
+              FileUtils::ReadOutcome::kRead);
     EXPECT_NE(status.find("Pid:"), std::string::npos);
 }
 
@@ -90,12 +91,12 @@ bool IsOwnTemporaryPath(const std::string& path, const std::string& file) {
     FileUtils::TemporaryOwner owner;
     const size_t slash = path.rfind('/');
     return path.rfind(file + ".zxtmp-", 0) == 0 && FileUtils::ReadTemporaryName(path.c_str() + slash + 1, &owner) &&
-           owner.process == ::getpid();
+           owner.process == ::getpid() && owner.start == FileUtils::GetOwnTemporaryOwner().start;
 }
 
 // The temporary name is the process's own, also in a child made by fork
 // after the parent named one, and new at each call.
-TEST(TemporaryPath, IsBesideTheFileAndTheProcesssOwnAfterAFork) {
+TEST(TemporaryPath, IsBesideTheFileAndOfTheProcessItselfAfterAFork) {
     const std::string parent = FileUtils::GetTemporaryPathBeside("/folder/d1.indd");
     EXPECT_TRUE(IsOwnTemporaryPath(parent, "/folder/d1.indd")) << parent;
     EXPECT_NE(FileUtils::GetTemporaryPathBeside("/folder/d1.indd"), parent);

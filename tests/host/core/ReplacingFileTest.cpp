@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +75,7 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
         FileUtils::TemporaryOwner owner;
         ASSERT_TRUE(FileUtils::ReadTemporaryName(temporary.c_str(), &owner)) << temporary;
         EXPECT_EQ(owner.process, ::getpid());
+        EXPECT_EQ(owner.start, FileUtils::GetOwnTemporaryOwner().start);
         ASSERT_TRUE(file.Write("new ", 4));
         FILE* stream = file.GetStream();
         ASSERT_NE(stream, nullptr);
@@ -90,29 +94,110 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.pdf"});
 }
 
-// A temporary name already taken (left by an ended process whose ID this
-// one has now) is passed over: the write takes the next name.
-TEST(ReplacingFile, PassesOverATemporaryNameAlreadyTaken) {
+// The random parts a test's random function gives, in turn.
+std::vector<uint64_t> sRandomParts;
+size_t sRandomAt = 0;
+uint64_t NextRandomPart() { return sRandomParts[sRandomAt++ % sRandomParts.size()]; }
+
+// A temporary name already taken (by chance, or by someone who made it
+// first) is passed over: the write takes a name of a new random part, and
+// fails only when every one it tries is taken.
+TEST(ReplacingFile, PassesOverATemporaryNameAlreadyTakenWithANewRandomPart) {
     TempDir dir;
     const std::string target = dir.File("out.pdf");
-    // the names this process makes next, taken by files of its form
     const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
-    const std::string next = FileUtils::GetTemporaryPathBeside(target);
-    ASSERT_TRUE(FileUtils::ReadTemporaryName(next.c_str(), nullptr));
-    const uint64_t number = std::stoull(next.substr(next.rfind('-') + 1));
-    for (uint64_t n = number + 1; n <= number + 3; ++n)
-        ASSERT_TRUE(WriteFileText(FileUtils::GetTemporaryPathOf(target, own, n), "left"));
+    for (const uint64_t taken : {7u, 8u, 9u})
+        ASSERT_TRUE(WriteFileText(FileUtils::GetTemporaryPathOf(target, own, taken), "left"));
+    struct Restore {
+        ~Restore() { FileUtils::SetTemporaryRandomFunction(nullptr); }
+    } restore;
+    FileUtils::SetTemporaryRandomFunction(&NextRandomPart);
+    sRandomParts = {7, 7, 8, 9, 10};
+    sRandomAt = 0;
     {
         FileUtils::ReplacingFile file(target);
         ASSERT_TRUE(file.IsOpen()) << file.GetFailure();
+        uint64_t random = 0;
+        const std::string temporary = file.GetTemporaryPath();
+        ASSERT_TRUE(FileUtils::ReadTemporaryName(temporary.substr(temporary.rfind('/') + 1).c_str(), nullptr, &random));
+        EXPECT_EQ(random, 10u);
         ASSERT_TRUE(file.Write("new", 3));
         ASSERT_TRUE(file.Commit()) << file.GetFailure();
     }
+    EXPECT_EQ(sRandomAt, 5u);
+    EXPECT_EQ(ReadFileText(target), "new");
+    for (const uint64_t taken : {7u, 8u, 9u})
+        EXPECT_EQ(ReadFileText(FileUtils::GetTemporaryPathOf(target, own, taken)), "left");
+    // every name it tries taken: the write fails, the target stays
+    sRandomParts = {8};
+    {
+        FileUtils::ReplacingFile file(target);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.GetFailure(), std::strerror(EEXIST));
+        EXPECT_FALSE(file.Commit());
+    }
     EXPECT_EQ(ReadFileText(target), "new");
     EXPECT_EQ(Names(dir.Path()).size(), 4u);
-    for (uint64_t n = number + 1; n <= number + 3; ++n)
-        EXPECT_EQ(ReadFileText(FileUtils::GetTemporaryPathOf(target, own, n)), "left");
 }
+
+// Whether a sync fails (SyncKind) and what the commit gives then: a failed
+// sync of the file before the rename keeps the earlier file; a failed sync
+// of the folder after it leaves the new file in place, told apart.
+struct SyncCase {
+    const char* name;
+    int failing;  // the SyncKind that fails with EIO; -1 for none
+    bool committed;
+    const char* target;  // the target's text after the commit
+    const char* failure;
+    const char* syncFailure;
+};
+
+int sFailingSync = -1;
+int sSyncs = 0;
+int FailingSync(int fd, FileUtils::SyncKind kind) {
+    ++sSyncs;
+    if (static_cast<int>(kind) == sFailingSync) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+const SyncCase kSyncCases[] = {
+    {"None", -1, true, "new", "", ""},
+    {"TheFilesBeforeTheRename", static_cast<int>(FileUtils::SyncKind::kFile), false, "earlier", "Input/output error",
+     ""},
+    {"TheFoldersAfterTheRename", static_cast<int>(FileUtils::SyncKind::kFolder), true, "new", "", "Input/output error"},
+};
+
+class ReplacingFileSync : public ::testing::TestWithParam<SyncCase> {};
+
+TEST_P(ReplacingFileSync, AFailedSyncAfterTheRenameLeavesTheNewFileAndIsToldApart) {
+    const SyncCase& c = GetParam();
+    TempDir dir;
+    const std::string target = dir.File("out.pdf");
+    ASSERT_TRUE(WriteFileText(target, "earlier"));
+    sFailingSync = c.failing;
+    sSyncs = 0;
+    FileUtils::SetSyncFunction(&FailingSync);
+    bool committed = false;
+    std::string failure, syncFailure;
+    {
+        FileUtils::ReplacingFile file(target);
+        committed = file.Write("new", 3) && file.Commit();
+        failure = file.GetFailure();
+        syncFailure = file.GetSyncFailure();
+    }
+    FileUtils::SetSyncFunction(nullptr);
+    EXPECT_EQ(committed, c.committed);
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(syncFailure, c.syncFailure);
+    EXPECT_EQ(sSyncs, c.committed ? 2 : 1);
+    EXPECT_EQ(ReadFileText(target), c.target);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.pdf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Failing, ReplacingFileSync, ::testing::ValuesIn(kSyncCases), CaseNameOf<&SyncCase::name>());
 
 // How a write fails: each case makes the file system refuse the write in
 // its own way, with the system's words for it.
@@ -226,10 +311,11 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ReplacingFileFailure, ::testing::ValuesIn(kFa
 
 // A name of the temporary form with the owner's parts, written out here as
 // docs/host.md gives it.
-std::string TemporaryName(const std::string& base, const FileUtils::TemporaryOwner& owner, const char* sequence = "1") {
-    char parts[64];
-    std::snprintf(parts, sizeof parts, ".zxtmp-%08x-%08x-%08x-%d-%s", owner.machine, owner.boot, owner.namespace_,
-                  static_cast<int>(owner.process), sequence);
+std::string TemporaryName(const std::string& base, const FileUtils::TemporaryOwner& owner,
+                          const char* random = "0123456789abcdef") {
+    char parts[96];
+    std::snprintf(parts, sizeof parts, ".zxtmp-%08x-%08x-%08x-%d-%llu-%s", owner.machine, owner.boot, owner.namespace_,
+                  static_cast<int>(owner.process), static_cast<unsigned long long>(owner.start), random);
     return base + parts;
 }
 
@@ -239,15 +325,33 @@ TEST(ReplacingFile, TemporaryNamesHaveTheirOwnersPartsInAFixedForm) {
     owner.boot = 0x0000000f;
     owner.namespace_ = 0xeffffffc;
     owner.process = 4194304;
-    const std::string path = FileUtils::GetTemporaryPathOf("/f/a.pdf", owner, 17);
-    EXPECT_EQ(path, "/f/a.pdf.zxtmp-1234abcd-0000000f-effffffc-4194304-17");
-    EXPECT_EQ(path, "/f/" + TemporaryName("a.pdf", owner, "17"));
+    owner.start = 123456789012;
+    const std::string path = FileUtils::GetTemporaryPathOf("/f/a.pdf", owner, 0x00c0ffee12345678);
+    EXPECT_EQ(path, "/f/a.pdf.zxtmp-1234abcd-0000000f-effffffc-4194304-123456789012-00c0ffee12345678");
+    EXPECT_EQ(path, "/f/" + TemporaryName("a.pdf", owner, "00c0ffee12345678"));
     FileUtils::TemporaryOwner read;
-    ASSERT_TRUE(FileUtils::ReadTemporaryName("a.pdf.zxtmp-1234abcd-0000000f-effffffc-4194304-17", &read));
+    uint64_t random = 0;
+    ASSERT_TRUE(FileUtils::ReadTemporaryName(
+        "a.pdf.zxtmp-1234abcd-0000000f-effffffc-4194304-123456789012-00c0ffee12345678", &read, &random));
     EXPECT_EQ(read.machine, owner.machine);
     EXPECT_EQ(read.boot, owner.boot);
     EXPECT_EQ(read.namespace_, owner.namespace_);
     EXPECT_EQ(read.process, owner.process);
+    EXPECT_EQ(read.start, owner.start);
+    EXPECT_EQ(random, 0x00c0ffee12345678u);
+    // the random part is new at each name this process makes
+    const std::string first = FileUtils::GetTemporaryPathBeside("/f/a.pdf");
+    EXPECT_NE(FileUtils::GetTemporaryPathBeside("/f/a.pdf"), first);
+    EXPECT_NE(FileUtils::GetOwnTemporaryOwner().start, 0u) << "this process's start is read";
+}
+
+// The start of the running process (field 22 of its line in /proc).
+uint64_t StartOf(pid_t process) {
+    std::string line = ReadFileText("/proc/" + std::to_string(process) + "/stat");
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int n = 3; n <= 22 && fields >> field; ++n) {}
+    return std::stoull(field);
 }
 
 // Who a left file's name says made it, and whether the sweep removes it.
@@ -259,24 +363,47 @@ struct LeftFileCase {
     bool lastWrittenLongAgo = false;  // before this boot began
 };
 
-FileUtils::TemporaryOwner With(FileUtils::TemporaryOwner owner, pid_t process) {
+FileUtils::TemporaryOwner With(FileUtils::TemporaryOwner owner, pid_t process, uint64_t start = 0) {
     owner.process = process;
+    owner.start = start != 0 ? start : owner.start + 1000;
     return owner;
 }
 
+// The parent process (the test's runner, alive throughout) as an owner.
+FileUtils::TemporaryOwner Parent(const FileUtils::TemporaryOwner& own) {
+    return With(own, ::getppid(), StartOf(::getppid()));
+}
+
+// The name with its last dash-part cut off and `tail` put after.
+std::string WithTail(const std::string& name, const std::string& tail) {
+    return name.substr(0, name.rfind('-')) + tail;
+}
+
 const LeftFileCase kLeftFiles[] = {
-    {"AnEndedProcesssOfThisMachineAndBoot",
+    {"AnEndedProcessOfThisMachineAndBoot",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended)); }, true},
-    {"ABooksOfAnEndedProcess",
+    {"ABookOfAnEndedProcess",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
-         return TemporaryName("book.indb", With(own, ended), "93");
+         return TemporaryName("book.indb", With(own, ended), "fedcba9876543210");
+     },
+     true},
+    // the process ID given again to a running process that started at another moment
+    {"ARunningProcessIDOfAnotherStart",
+     [](const FileUtils::TemporaryOwner& own, pid_t) {
+         const FileUtils::TemporaryOwner parent = Parent(own);
+         return TemporaryName("a.indd", With(own, parent.process, parent.start - 1));
+     },
+     true},
+    {"ThisProcessIDOfAnEarlierStart",
+     [](const FileUtils::TemporaryOwner& own, pid_t) {
+         return TemporaryName("a.indd", With(own, own.process, own.start - 1));
      },
      true},
     {"AnEarlierBoots",
      [](const FileUtils::TemporaryOwner& own, pid_t) {
          FileUtils::TemporaryOwner earlier = own;
          earlier.boot ^= 0x5a5a5a5a;
-         return TemporaryName("a.indd", With(earlier, ::getpid()));
+         return TemporaryName("a.indd", earlier);
      },
      true, true},
     {"AnotherBootsWrittenSinceThisOneBegan",
@@ -286,9 +413,15 @@ const LeftFileCase kLeftFiles[] = {
          return TemporaryName("a.indd", With(other, ended));
      },
      false},
-    {"ThisProcesss", [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", own); }, false},
-    {"ARunningProcesss",
-     [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", With(own, ::getppid())); },
+    {"ThisProcesses", [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", own); }, false},
+    {"ARunningProcessOfItsStart",
+     [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", Parent(own)); }, false},
+    {"AnOwnerThatCouldNotTellItsStart",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         FileUtils::TemporaryOwner unknown = With(own, ended);
+         unknown.start = 0;
+         return TemporaryName("a.indd", unknown);
+     },
      false},
     {"AnotherMachines",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
@@ -312,6 +445,15 @@ const LeftFileCase kLeftFiles[] = {
          return TemporaryName("a.indd", other);
      },
      false},
+    // the earlier form, without start and random part: no longer swept
+    {"AnEndedProcessesOfTheEarlierForm",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         char name[96];
+         std::snprintf(name, sizeof name, "a.indd.zxtmp-%08x-%08x-%08x-%d-1", own.machine, own.boot, own.namespace_,
+                       static_cast<int>(ended));
+         return std::string(name);
+     },
+     false},
     // files of users that look like temporary files
     {"AUsersOfTheEarlierForm",
      [](const FileUtils::TemporaryOwner&, pid_t ended) { return "x.tmp-" + std::to_string(ended); }, false},
@@ -326,18 +468,43 @@ const LeftFileCase kLeftFiles[] = {
          return TemporaryName("a.indd", other);
      },
      false},
-    {"OneWithALeadingZero",
-     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended), "01"); },
+    {"OneWithARandomPartInCapitals",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         return TemporaryName("a.indd", With(own, ended), "0123456789ABCDEF");
+     },
+     false},
+    {"OneWithAShortRandomPart",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         return TemporaryName("a.indd", With(own, ended), "0123456789abcde");
+     },
+     false},
+    {"OneWithALongRandomPart",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         return TemporaryName("a.indd", With(own, ended), "0123456789abcdef0");
+     },
+     false},
+    {"OneWithAStartOfALeadingZero",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         const std::string name = TemporaryName("a.indd", With(own, ended));
+         const size_t randomAt = name.rfind('-');
+         const size_t startAt = name.rfind('-', randomAt - 1) + 1;
+         return name.substr(0, startAt) + "0" + name.substr(startAt);
+     },
      false},
     {"OneWithSomethingAfter",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
          return TemporaryName("a.indd", With(own, ended)) + ".pdf";
      },
      false},
-    {"OneWithoutItsNumber",
+    {"OneWithoutItsRandomPart",
      [](const FileUtils::TemporaryOwner& own, pid_t ended) {
          std::string name = TemporaryName("a.indd", With(own, ended));
          return name.substr(0, name.rfind('-'));
+     },
+     false},
+    {"OneWithADecimalRandomPart",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         return WithTail(TemporaryName("a.indd", With(own, ended)), "-12");
      },
      false},
     {"OneWithoutAName",
@@ -349,7 +516,7 @@ class LeftTemporaryFile : public ::testing::TestWithParam<LeftFileCase> {};
 TEST_P(LeftTemporaryFile, IsRemovedOnlyWhenItsProcessIsSurelyGone) {
     const LeftFileCase& c = GetParam();
     const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
-    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0)
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0 || own.start == 0)
         GTEST_SKIP() << "this machine does not say where it runs";
     TempDir dir;
     const std::string name = c.fileName(own, EndedProcess());
@@ -380,7 +547,7 @@ TEST(ReplacingFile, TheSweepLeavesFolders) {
 // sweep, which removes them.
 TEST(ReplacingFile, AKilledRunsTemporaryFilesGoAtTheNextSweepALiveOnesStay) {
     const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
-    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0)
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0 || own.start == 0)
         GTEST_SKIP() << "this machine does not say where it runs";
     TempDir dir;
     ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
@@ -413,26 +580,6 @@ TEST(ReplacingFile, AKilledRunsTemporaryFilesGoAtTheNextSweepALiveOnesStay) {
     EXPECT_EQ(FileUtils::RemoveLeftTemporaryFiles(IDFile(dir.Path())), 2);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "earlier");
-}
-
-// A second stop signal ends the process at once: the temporary file of a
-// write under way is removed, the target stays as it was. (In a child: the
-// signal ends it.)
-TEST(HostStop, ASecondSignalEndsTheProcessLeavingNoTemporaryFile) {
-    TempDir dir;
-    const std::string target = dir.File("book.indb");
-    ASSERT_TRUE(WriteFileText(target, "earlier"));
-    const int status = StatusOfChild([&] {
-        HostStop::InstallSignalHandlers();
-        ::raise(SIGTERM);
-        if (HostStop::GetSignal() != SIGTERM) ::_exit(1);
-        FileUtils::ReplacingFile file(target);
-        if (!file.Write("half", 4)) ::_exit(2);
-        ::raise(SIGINT);
-    });
-    EXPECT_EQ(status, 128 + SIGINT);
-    EXPECT_EQ(ReadFileText(target), "earlier");
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"book.indb"});
 }
 
 // ---------------------------------------------------------------- held replacements
@@ -645,35 +792,114 @@ TEST(TemporaryFileNote, NotedFilesAreRemovedByTheSignalPathUntilTheNoteGoes) {
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"kept.xml"});
 }
 
-// A second signal ends a child that holds replacements, has noted files
-// and a write under way: none of their files is left, the targets are as
-// they were.
-TEST(HostStop, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
+// A note holds its path in memory of the path's size: 20,000 notes of
+// short paths take about a megabyte, not a path buffer each, and what they
+// took is given back when they go but for their places in the list.
+TEST(TemporaryFileNote, TakesMemoryOfItsPathsSizeAndGivesItBack) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "this build does not count the heap";
+    const int count = 20000;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) paths.push_back("/project/folder/tmpDocXml" + std::to_string(i) + ".xml");
+    long long taken = 0, kept = 0;
+    {
+        std::vector<FileUtils::TemporaryFileNote> notes;
+        notes.reserve(paths.size());
+        const long long before = HeapInUse();
+        for (const std::string& path : paths) notes.emplace_back(path);
+        taken = HeapInUse() - before;
+        notes.clear();
+        kept = HeapInUse() - before;
+    }
+    EXPECT_LT(taken, count * 96LL) << "bytes a note: " << taken / count;
+    EXPECT_LT(kept, count * 32LL) << "bytes a note kept after it went: " << kept / count;
+}
+
+// Notes taken and forgotten on other threads while the signal path reads
+// the list: every file noted throughout is removed, and the signal path
+// never reads a path given back meanwhile (the sanitizer sees every read).
+TEST(TemporaryFileNote, TheSignalPathRemovesEveryNotedFileWhileOtherThreadsTakeAndForgetNotes) {
+    TempDir dir;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; !done.load(); ++i) {
+                // of paths that are no file: removing them does nothing
+                FileUtils::TemporaryFileNote note(dir.File("passing-" + std::to_string(t) + "-" + std::to_string(i)));
+                if (i % 3 == 0) FileUtils::TemporaryFileNote other(dir.File(std::string(200 + i % 50, 'p')));
+            }
+        });
+    for (int round = 0; round < 50; ++round) {
+        std::vector<FileUtils::TemporaryFileNote> notes;
+        for (int i = 0; i < 20; ++i) {
+            const std::string path = dir.File("noted" + std::to_string(i));
+            ASSERT_TRUE(WriteFileText(path, "x"));
+            notes.emplace_back(path);
+        }
+        FileUtils::RemoveTemporaryFilesUnderWay();
+        EXPECT_TRUE(Names(dir.Path()).empty()) << round;
+    }
+    done = true;
+    for (std::thread& thread : threads) thread.join();
+}
+
+// A second signal ends a child that may hold replacements, have noted
+// files and a write under way: none of their files is left, the target is
+// as it was. Each case is a child of its own (the signal ends it).
+struct SecondSignalCase {
+    const char* name;
+    int held;        // files held back in a group (the first of "a.pdf")
+    int noted;       // files noted
+    bool underWay;   // a write of "a.pdf" under way
+    bool firstSeen;  // the first signal comes, and is seen, before the files are made
+};
+
+const SecondSignalCase kSecondSignals[] = {
+    {"AWriteUnderWay", 0, 0, true, true},
+    {"HeldNotedAndUnderWay", 40, 40, true, false},
+    {"HeldOnly", 40, 0, false, false},
+    {"ManyNotedOnly", 0, 2000, false, true},
+};
+
+class SecondSignal : public ::testing::TestWithParam<SecondSignalCase> {};
+
+TEST_P(SecondSignal, EndsTheProcessLeavingNoHeldNotedOrUnderWayFile) {
+    const SecondSignalCase& c = GetParam();
     TempDir dir;
     ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
     const int status = StatusOfChild([&] {
         HostStop::InstallSignalHandlers();
+        if (c.firstSeen) {
+            ::raise(SIGTERM);
+            if (HostStop::GetSignal() != SIGTERM) ::_exit(1);
+        }
         FileUtils::HeldReplacements group;
         FileUtils::HoldingReplacements holding(group);
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < c.held; ++i) {
             FileUtils::ReplacingFile file(dir.File(i == 0 ? "a.pdf" : "out" + std::to_string(i)));
-            if (!file.Write("new", 3) || !file.Commit()) ::_exit(1);
+            if (!file.Write("new", 3) || !file.Commit()) ::_exit(2);
         }
         std::vector<FileUtils::TemporaryFileNote> notes;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < c.noted; ++i) {
             const std::string path = dir.File("tmpDocXml" + std::to_string(i) + ".xml");
-            if (!WriteFileText(path, "x")) ::_exit(2);
+            if (!WriteFileText(path, "x")) ::_exit(3);
             notes.emplace_back(path);
         }
-        FileUtils::ReplacingFile file(dir.File("b.pdf"));
-        if (!file.Write("half", 4)) ::_exit(3);
-        ::raise(SIGTERM);
+        std::optional<FileUtils::ReplacingFile> file;
+        if (c.underWay) {
+            file.emplace(dir.File("a.pdf"));
+            if (!file->Write("half", 4)) ::_exit(4);
+        }
+        if (!c.firstSeen) ::raise(SIGTERM);
         ::raise(SIGINT);
     });
     EXPECT_EQ(status, 128 + SIGINT);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "earlier");
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, SecondSignal, ::testing::ValuesIn(kSecondSignals),
+                         CaseNameOf<&SecondSignalCase::name>());
 
 // Past the file size limit, with the stop handlers in place (SIGXFSZ
 // ignored), a write fails as any refused write: the process is not killed,

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "IDFile.h"
 #include "MTConnectionSettings.h"
 #include "MTTransfer.h"
+#include "ReplacingFile.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -75,15 +77,18 @@ TEST_F(TransferTest, CompleteAnswerIsStored) {
     EXPECT_EQ(static_cast<fs::perms>(0666 & ~mask), fs::status(dir.File("a.jpg")).permissions());
 }
 
+// A file an earlier download stored is kept, unless its kind is always
+// fetched again.
 TEST_F(TransferTest, CacheRuleByExtension) {
     struct {
         const char* name;
         bool fetched;
     } cases[] = {{"keep.jpg", false}, {"keep.png", false}, {"noext", false},
                  {"again.xml", true}, {"again.XML", true}, {"again.InDd", true}};
-    Serve(ScriptedReply::Ok("new", "application/octet-stream"));
     for (const auto& c : cases) {
-        WriteFileText(dir.File(c.name), "old");
+        Serve(ScriptedReply::Ok("old", "application/octet-stream"));
+        ASSERT_TRUE(Download(c.name)) << c.name;
+        Serve(ScriptedReply::Ok("new", "application/octet-stream"));
         server.ClearRequests();
         EXPECT_TRUE(Download(c.name)) << c.name;
         EXPECT_EQ(c.fetched ? 1u : 0u, server.RequestCount()) << c.name;
@@ -91,10 +96,149 @@ TEST_F(TransferTest, CacheRuleByExtension) {
     }
 }
 
-TEST_F(TransferTest, EmptyCachedFileStaysAndCounts) {
-    WriteFileText(dir.File("empty.jpg"), "");
+// The download record of a file, as its extended attribute holds it (""
+// for none).
+std::string RecordOf(const std::string& path) {
+    char text[256];
+    const ssize_t n = ::getxattr(path.c_str(), "user.zantrix.download", text, sizeof text);
+    return n < 0 ? std::string() : std::string(text, static_cast<size_t>(n));
+}
+
+// The record with its boot ID (its last field) taken to be another boot's.
+void MakeRecordAnotherBoots(const std::string& path) {
+    std::string record = RecordOf(path);
+    record = record.substr(0, record.rfind(' ') + 1) + "00000000-0000-4000-8000-000000000000";
+    ASSERT_EQ(0, ::setxattr(path.c_str(), "user.zantrix.download", record.data(), record.size(), 0));
+}
+
+// A file the cache holds before the download: whether the download keeps
+// it or fetches it again. Only a file whose record matches it is kept: its
+// length, and, written in another boot (before a crash), its bytes too.
+struct KeptFileCase {
+    const char* name;
+    void (*change)(const std::string& path);  // what became of the stored file since
+    bool fetched;
+};
+
+const KeptFileCase kKeptFiles[] = {
+    {"Whole", [](const std::string&) {}, false},
+    {"CutShort", [](const std::string& path) { fs::resize_file(path, 1000); }, true},
+    {"Empty", [](const std::string& path) { fs::resize_file(path, 0); }, true},
+    {"LongerThanItsRecord", [](const std::string& path) { fs::resize_file(path, 120000); }, true},
+    {"WithoutARecord", [](const std::string& path) { ::removexattr(path.c_str(), "user.zantrix.download"); }, true},
+    {"ARecordOfAnotherForm",
+     [](const std::string& path) { ::setxattr(path.c_str(), "user.zantrix.download", "100000", 6, 0); }, true},
+    {"UserFileOfItsName",
+     [](const std::string& path) {
+         fs::remove(path);
+         WriteFileText(path, "the user's");
+     },
+     true},
+    {"WholeWrittenInAnotherBoot", [](const std::string& path) { MakeRecordAnotherBoots(path); }, false},
+    {"OtherBytesWrittenInAnotherBoot",
+     [](const std::string& path) {
+         std::string bytes = ReadFileText(path);
+         bytes[50000] ^= 1;
+         const std::string record = RecordOf(path);
+         WriteFileText(path, bytes);  // in place: the record stays
+         ASSERT_EQ(record, RecordOf(path));
+         MakeRecordAnotherBoots(path);
+     },
+     true},
+};
+
+class KeptFileTest : public TransferTest, public ::testing::WithParamInterface<KeptFileCase> {};
+
+TEST_P(KeptFileTest, IsKeptOnlyWhenItsRecordMatchesIt) {
+    const KeptFileCase& c = GetParam();
+    std::string body;
+    for (int i = 0; i < 100000; ++i) body += static_cast<char>('a' + i % 19);
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    ASSERT_TRUE(Download("kept.jpg"));
+    ASSERT_NE("", RecordOf(dir.File("kept.jpg")));
+    c.change(dir.File("kept.jpg"));
+    const std::string before = ReadFileText(dir.File("kept.jpg"));
+    server.ClearRequests();
+    EXPECT_EQ(c.fetched, MTTransfer::IsKeptWhole(IDFile(dir.File("kept.jpg"))) == kFalse);
+    EXPECT_TRUE(Download("kept.jpg"));
+    EXPECT_EQ(c.fetched ? 1u : 0u, server.RequestCount());
+    EXPECT_EQ(c.fetched ? body : before, ReadFileText(dir.File("kept.jpg")));
+    // kept from now on, as a file of this boot
+    server.ClearRequests();
+    EXPECT_TRUE(Download("kept.jpg"));
+    EXPECT_EQ(0u, server.RequestCount());
+    EXPECT_EQ(std::vector<std::string>{"kept.jpg"}, Names(dir.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptFileTest, ::testing::ValuesIn(kKeptFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Functions that act as a file system that takes no extended attributes.
+ssize_t RefuseGetRecord(int, const char*, void*, size_t) {
+    errno = ENOTSUP;
+    return -1;
+}
+int RefuseSetRecord(int, const char*, const void*, size_t, int) {
+    errno = ENOTSUP;
+    return -1;
+}
+
+// Puts back the system's syncs and record functions when it goes.
+struct SystemSyncsAndRecordsAtTheEnd {
+    ~SystemSyncsAndRecordsAtTheEnd() {
+        FileUtils::SetSyncFunction(nullptr);
+        MTTransfer::SetRecordFunctions(nullptr, nullptr);
+    }
+};
+
+// The syncs of the host's file writes, counted.
+std::atomic<int> sSyncs{0};
+int CountSync(int fd, FileUtils::SyncKind kind) {
+    ++sSyncs;
+    return kind == FileUtils::SyncKind::kFileSystem ? ::syncfs(fd) : ::fsync(fd);
+}
+
+// A download whose file takes a record is put in place without a sync;
+// where no record can be set (a file system that takes none), its file is
+// synced before it takes its name and its folder after, and a file kept
+// there is used as it is, an empty one too.
+TEST_F(TransferTest, ADownloadWithItsRecordIsNotSyncedOneWithoutIs) {
+    const SystemSyncsAndRecordsAtTheEnd restore;
+    FileUtils::SetSyncFunction(&CountSync);
+    const std::string body(70000, 's');
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    for (const bool records : {true, false}) {
+        SCOPED_TRACE(records ? "with records" : "without records");
+        MTTransfer::SetRecordFunctions(records ? nullptr : &RefuseGetRecord, records ? nullptr : &RefuseSetRecord);
+        const std::string prefix = records ? "r-" : "n-";
+        for (const std::string name : {"a.jpg", "b.xml", "c.indd"}) {
+            sSyncs = 0;
+            EXPECT_TRUE(Download(prefix + name)) << name;
+            EXPECT_EQ(records ? 0 : 2, sSyncs.load()) << name;
+            EXPECT_EQ(body, ReadFileText(dir.File(prefix + name))) << name;
+        }
+        // made ahead at its target, in a new folder
+        const std::string folder = dir.File(prefix + "item");
+        ASSERT_TRUE(fs::create_directory(folder));
+        MTDownloadFile ahead;
+        ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(folder + "/d.jpg")));
+        ASSERT_TRUE(ahead.IsAtTarget());
+        sSyncs = 0;
+        EXPECT_TRUE(transfer.Download(PMString(server.BaseURL() + "f"), IDFile(folder + "/d.jpg"), nullptr, &ahead));
+        EXPECT_EQ(records ? 0 : 2, sSyncs.load());
+        EXPECT_EQ(body, ReadFileText(folder + "/d.jpg"));
+        EXPECT_EQ(records, RecordOf(folder + "/d.jpg") != "");
+    }
+    // without records, a file there is kept as it is, an empty one too
+    ASSERT_TRUE(WriteFileText(dir.File("empty.jpg"), ""));
+    server.ClearRequests();
     EXPECT_TRUE(Download("empty.jpg"));
     EXPECT_EQ(0u, server.RequestCount());
+    // with them, a file without one is fetched again
+    MTTransfer::SetRecordFunctions(nullptr, nullptr);
+    EXPECT_TRUE(Download("empty.jpg"));
+    EXPECT_EQ(1u, server.RequestCount());
+    EXPECT_EQ(body, ReadFileText(dir.File("empty.jpg")));
 }
 
 // Every failure leaves nothing under the target name, not even the file
@@ -142,6 +286,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CutOffMidBody", CutOff()}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// Syncs whose folder syncs fail, as a disk that fails them does.
+int FailFolderSync(int fd, FileUtils::SyncKind kind) {
+    if (kind == FileUtils::SyncKind::kFolder) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+// Synced (no record can be set), a download whose file took its name is
+// never undone: a sync of its folder that fails after leaves the whole file,
+// and the download says it stored it.
+TEST_F(TransferTest, AFailedFolderSyncAfterTheFileTookItsNameKeepsTheFile) {
+    const SystemSyncsAndRecordsAtTheEnd restore;
+    MTTransfer::SetRecordFunctions(&RefuseGetRecord, &RefuseSetRecord);
+    FileUtils::SetSyncFunction(&FailFolderSync);
+    const std::string body(50000, 'f');
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    WriteFileText(dir.File("again.xml"), "earlier");
+    for (const std::string name : {"new.jpg", "again.xml"}) {
+        EXPECT_TRUE(Download(name)) << name;
+        EXPECT_EQ(body, ReadFileText(dir.File(name))) << name;
+    }
+    const std::string folder = dir.File("item");
+    ASSERT_TRUE(fs::create_directory(folder));
+    MTDownloadFile ahead;
+    ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(folder + "/a.xml")));
+    EXPECT_TRUE(transfer.Download(PMString(server.BaseURL() + "f"), IDFile(folder + "/a.xml"), nullptr, &ahead));
+    EXPECT_EQ(body, ReadFileText(folder + "/a.xml"));
+    EXPECT_EQ((std::vector<std::string>{"again.xml", "item", "new.jpg"}), Names(dir.Path()));
+}
+
 // A file that takes no more bytes part-way (here: the process's file size
 // limit, its signal ignored) fails the download, which leaves nothing and
 // hands back no bytes; the next download stores its file whole.
@@ -151,7 +327,8 @@ TEST_F(TransferTest, AFileThatTakesNoMoreFailsAndLeavesNothing) {
     WriteFileText(dir.File("earlier.xml"), "earlier");
     struct rlimit before {};
     ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(0, sigaction(SIGXFSZ, &ignore, &old));
     struct rlimit small = before;
@@ -225,10 +402,10 @@ TEST_F(TransferTest, TheTemporaryFilesOfAnEndedProcessGoAtTheNextDownload) {
     if (child == 0) _exit(0);
     ASSERT_EQ(child, waitpid(child, nullptr, 0));
     FileUtils::TemporaryOwner owner = FileUtils::GetOwnTemporaryOwner();
-    owner.process = child;
-    const std::string ended = FileUtils::GetTemporaryPathOf("a.jpg", owner, 3);
-    owner.process = getppid();
     const std::string running = FileUtils::GetTemporaryPathOf("b.jpg", owner, 4);
+    owner.process = child;
+    ++owner.start;
+    const std::string ended = FileUtils::GetTemporaryPathOf("a.jpg", owner, 3);
     const std::string ownerless = "c.jpg.part-QqQqQq.tmp-" + std::to_string(child);
     for (const std::string& name : {ended, running, ownerless}) WriteFileText(dir.File(name), "left");
 
@@ -260,8 +437,8 @@ TEST_F(TransferTest, TheBodyHandedBackIsTheStoredFile) {
     const struct {
         const char* name;
         ScriptedReply reply;
-        int64 maxBytes;   // 0: the default bound
-        bool kept;        // a file is there before, under a name the cache keeps
+        int64 maxBytes;  // 0: the default bound
+        bool kept;       // an earlier download stored the file, under a name the cache keeps
         bool stored;
     } cases[] = {
         {"whole.xml", ScriptedReply::Ok(body, "text/xml"), 0, false, true},
@@ -272,7 +449,10 @@ TEST_F(TransferTest, TheBodyHandedBackIsTheStoredFile) {
         {"large.xml", ScriptedReply::Ok(body, "text/xml"), 65536, false, false},
     };
     for (const auto& c : cases) {
-        if (c.kept) WriteFileText(dir.File(c.name), "old");
+        if (c.kept) {
+            Serve(ScriptedReply::Ok("old", "image/jpeg"));
+            ASSERT_TRUE(Download(c.name)) << c.name;
+        }
         MTConnectionSettings::SetMaxDownloadBytes(c.maxBytes);
         Serve(c.reply);
         std::string handed = "left over";
@@ -493,9 +673,18 @@ TEST_F(TransferTest, OnlyHttpAndHttpsAreFetched) {
     EXPECT_TRUE(MTTransfer::IsHttpURL("http://x/"));
 }
 
+// A file that cannot be made fails the download before any request, with
+// the folder and the reason its making gave.
 TEST_F(TransferTest, TargetFolderMissingFailsWithoutTouchingAnything) {
     Serve(ScriptedReply::Ok("data", "image/jpeg"));
     EXPECT_FALSE(transfer.Download(PMString(server.BaseURL() + "f"), PMString(dir.File("no/such/a.jpg"))));
+    EXPECT_EQ(0u, server.RequestCount());
+    EXPECT_EQ(MTTransfer::kCannotWrite, MTTransfer::GetLastFailure());
+    EXPECT_EQ("cannot write into " + dir.File("no/such") + ": No such file or directory",
+              MTTransfer::DescribeLastFailure());
+    ASSERT_TRUE(WriteFileText(dir.File("file"), "a file where a folder goes"));
+    EXPECT_FALSE(transfer.Download(PMString(server.BaseURL() + "f"), PMString(dir.File("file/a.jpg"))));
+    EXPECT_EQ("cannot write into " + dir.File("file") + ": Not a directory", MTTransfer::DescribeLastFailure());
     EXPECT_EQ(0u, server.RequestCount());
 }
 
@@ -783,10 +972,19 @@ TEST_F(LinksTest, NamesWithQueryCharactersReachTheServerIntact) {
     EXPECT_TRUE(Exists(dir.File("a#1&b=2%+.jpg")));
 }
 
+// An image named by a local path that exists, or already in the folder
+// whole (an earlier download stored it), is not fetched; one in the folder
+// cut short is fetched again.
 TEST_F(LinksTest, ExistingLocalImageIsNotFetched) {
-    WriteFileText(dir.File("local.jpg"), "here");
-    Run("<I LowResSrc=\"" + dir.File("local.jpg") + "\"/><I LowResSrc=\"local.jpg\"/>", 0);
-    EXPECT_EQ(0u, server.RequestCount());
+    WriteFileText(dir.File("elsewhere.jpg"), "here");
+    ASSERT_TRUE(Download("local.jpg", std::string(kHandler) + "local.jpg"));
+    ASSERT_TRUE(Download("cut.jpg", std::string(kHandler) + "cut.jpg"));
+    fs::resize_file(dir.File("cut.jpg"), 3);
+    server.ClearRequests();
+    Run("<I LowResSrc=\"" + dir.File("elsewhere.jpg") + "\"/><I LowResSrc=\"local.jpg\"/><I LowResSrc=\"cut.jpg\"/>",
+        0);
+    EXPECT_EQ(std::vector<std::string>{std::string(kHandler) + "cut.jpg"}, Fetched());
+    EXPECT_EQ(std::string("file:") + kHandler + "cut.jpg", ReadFileText(dir.File("cut.jpg")));
 }
 
 TEST_F(LinksTest, UnclosedValueRunsToTheEnd) {
