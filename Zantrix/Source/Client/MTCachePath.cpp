@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "MTTransfer.h"
 #include "TGeneric.h"
 
 namespace MTCachePath {
@@ -42,7 +43,9 @@ IDFile FindMediaImage(const IDFile& folder, const PMString& mediaID) {
         const std::filesystem::path path =
             std::filesystem::path(folder.GetPath()) / (base + PMString(extension)).GetUTF8String();
         std::error_code error;
-        if (std::filesystem::is_regular_file(path, error)) return IDFile(path.string());
+        // a download cut short by a crash is not taken from the cache
+        if (std::filesystem::is_regular_file(path, error) && MTTransfer::IsKeptWhole(IDFile(path.string())))
+            return IDFile(path.string());
     }
     return IDFile();
 }

@@ -767,6 +767,17 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
     return kept ? kTrue : kFalse;
 }
 
+bool16 MTTransfer::RecordAsKept(const IDFile& file) {
+    const int fd = ::open(file.GetPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return kFalse;
+    struct stat info;
+    uint64_t checksum = 0;
+    const bool recorded = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ChecksumOfFile(fd, &checksum) &&
+                          SetRecord(fd, static_cast<uint64_t>(info.st_size), checksum) == 0;
+    ::close(fd);
+    return recorded ? kTrue : kFalse;
+}
+
 void MTTransfer::SetRecordFunctions(RecordGetFunction get, RecordSetFunction set) {
     gGetRecord = get;
     gSetRecord = set;

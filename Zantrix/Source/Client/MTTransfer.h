@@ -159,6 +159,11 @@ public:
     // checksum); any file on a file system that takes no records; something
     // there that is no regular file (a folder) as well. False for no file.
     static bool16 IsKeptWhole(const IDFile& file);
+    // Gives the regular file at the path the record a download would give
+    // it with its bytes as they are now, so that the cache keeps it: for a
+    // cache filled by other means than a download (a copy, a test's files).
+    // False when the file cannot be read or takes no record.
+    static bool16 RecordAsKept(const IDFile& file);
     // The functions the download records go through, fgetxattr(2) and
     // fsetxattr(2) unless a test puts in its own (a file system that takes
     // no records, say); nil puts back the system's.

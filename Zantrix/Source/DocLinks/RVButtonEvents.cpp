@@ -15,6 +15,7 @@
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
 #include "MTSessionKeys.h"
+#include "MTTransfer.h"
 #include "MTTreeClient.h"
 #include "PageItems.h"
 #include "ProjectTVTree.h"
@@ -125,7 +126,8 @@ PMString RVButtonEvents::FindCachedImage(const PMString& folder, const PMString&
     for (const char* ext : kImageExtensions) {
         IDFile file(folder);
         FileUtils::AppendPath(&file, mediaID + PMString(ext));
-        if (AFile::Exists(file)) return PMString(file.GetPath().c_str());
+        // a download cut short by a crash is not taken from the cache
+        if (AFile::Exists(file) && MTTransfer::IsKeptWhole(file)) return PMString(file.GetPath().c_str());
     }
     return PMString();
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "CaseName.h"
+#include "MTCachePath.h"
+#include "MTTransfer.h"
 #include "RVButtonEvents.h"
 #include "TestSupport.h"
 
@@ -45,9 +47,29 @@ TEST_P(CachedImageTest, IsFoundOnlyInsideTheFolder) {
     TempDir root;
     const std::string folder = root.Path() + "/ImageViewer";
     std::filesystem::create_directories(folder + "/sub");
-    for (const char* file : c.files) ASSERT_TRUE(WriteFileText(folder + "/" + file, "x")) << file;
+    for (const char* file : c.files) {
+        ASSERT_TRUE(WriteFileText(folder + "/" + file, "x")) << file;
+        // as a download leaves it
+        ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(folder + "/" + file))) << file;
+    }
     const PMString found = RVButtonEvents::FindCachedImage(PMString(folder.c_str()), PMString(c.mediaID));
     EXPECT_EQ(*c.found ? folder + "/" + c.found : std::string(), found.GetUTF8String());
+}
+
+// A cached file that is not whole as its download left it (cut short by a
+// crash before its bytes reached the disk) is not taken: it is fetched again.
+TEST(CachedImageWholeTest, AFileCutShortOfItsDownloadIsNotTaken) {
+    TempDir root;
+    const std::string folder = root.Path() + "/ImageViewer";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/{MD-1}.jpg";
+    ASSERT_TRUE(WriteFileText(file, "the whole image"));
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(file)));
+    EXPECT_EQ(file, RVButtonEvents::FindCachedImage(PMString(folder.c_str()), PMString("{MD-1}")).GetUTF8String());
+    EXPECT_EQ(file, MTCachePath::FindMediaImage(IDFile(folder), PMString("{MD-1}")).GetPath());
+    std::filesystem::resize_file(file, 5);
+    EXPECT_EQ("", RVButtonEvents::FindCachedImage(PMString(folder.c_str()), PMString("{MD-1}")).GetUTF8String());
+    EXPECT_EQ("", MTCachePath::FindMediaImage(IDFile(folder), PMString("{MD-1}")).GetPath());
 }
 
 INSTANTIATE_TEST_SUITE_P(MediaIDs, CachedImageTest, ::testing::ValuesIn(kCases), CaseNameOf<&CachedImageCase::label>());

@@ -15,6 +15,7 @@
 #include "Links.h"
 #include "MTFieldDrop.h"
 #include "MTItemDrops.h"
+#include "MTTransfer.h"
 #include "PageItems.h"
 #include "ScriptLabels.h"
 #include "Spreads.h"
@@ -366,6 +367,7 @@ TEST_F(DropTest, AMediaIDWithASlashNeverTakesTheCachedImageOfAnotherItem) {
     const std::string folder = cache.Path() + "/" + kServerHost + "/ImageViewer";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(std::string(ZX_DROPS_FIXTURE_DIR) + "/files/chair.png", folder + "/a_b.png");
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(folder + "/a_b.png")));
     EXPECT_EQ(kFailure, MTMediaDrop().Drop(PlaceAt(100, 200), "a/b"));
     EXPECT_EQ(0, ItemsOnPage().Length());
     EXPECT_EQ(Strings{kNotLoaded}, AlertKeys());
