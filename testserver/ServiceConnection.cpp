@@ -620,8 +620,8 @@ size_t ServiceConnection::ReceiveFromClient(char* buf, size_t len) {
         if (read == Transfer::kEnded || now >= readUntil) return 0;
         const auto until = std::min({fDeadline, fSlow ? fDeadline : fSlowAt, readUntil});
         pollfd look{this->socket, static_cast<short>(fConnection.tlsWantsToWrite ? POLLOUT : POLLIN), 0};
-        const auto wait = duration_cast<milliseconds>(until - now).count() + 1;
-        if (::poll(&look, 1, static_cast<int>(std::min<long long>(wait, 60000))) < 0 && errno != EINTR) return 0;
+        const long long wait = std::clamp<long long>(duration_cast<milliseconds>(until - now).count() + 1, 0, 60000);
+        if (::poll(&look, 1, static_cast<int>(wait)) < 0 && errno != EINTR) return 0;
     }
 }
 
