@@ -235,12 +235,15 @@ Loopback& Env() {
     return *gEnv;
 }
 
-// Before each timed run with idle connections, outside the timing.
-void TopUpIdle(benchmark::State& state, bool withIdle) {
-    if (!withIdle) return;
+// Before each timed run with idle connections, outside the timing; false
+// (the run ended with the error) when they cannot be opened.
+bool TopUpIdle(benchmark::State& state, bool withIdle) {
+    if (!withIdle) return true;
     state.PauseTiming();
-    if (!Env().TopUpIdle()) state.SkipWithError("the idle connections could not be opened");
+    const bool open = Env().TopUpIdle();
     state.ResumeTiming();
+    if (!open) state.SkipWithError("the idle connections could not be opened");
+    return open;
 }
 
 // The requests of one call, recorded in a session of their own and replayed
@@ -273,7 +276,7 @@ void Through(benchmark::State& state, Call call, bool withIdle = false) {
     TQuorvane* client = env.Client();
     client->LogIn("zantrix-demo");
     for (auto _ : state) {
-        TopUpIdle(state, withIdle);
+        if (!TopUpIdle(state, withIdle)) break;
         PMString answer = call(client);
         benchmark::DoNotOptimize(answer);
         if (!client->LastCallAnswered()) state.SkipWithError("call failed");
@@ -303,13 +306,17 @@ void BM_TreeBare(benchmark::State& state) {
 }
 
 // The load of the sample project per iteration, with the idle connections
-// open or none.
-void Loads(benchmark::State& state, bool withIdle) {
+// open or none, beside the hostile clients given.
+void Loads(benchmark::State& state, bool withIdle, size_t trickling = 0, size_t nonReading = 0) {
     Loopback& env = Env();
+    HostileClients hostile(env.server.Port(), trickling, nonReading);
     env.Client()->LogIn("zantrix-demo");
     for (auto _ : state) {
-        TopUpIdle(state, withIdle);
-        if (!env.Load()) state.SkipWithError("load failed");
+        if (!TopUpIdle(state, withIdle)) break;
+        if (!hostile.AllOpen() || !env.Load()) {
+            state.SkipWithError(hostile.AllOpen() ? "load failed" : "the hostile clients could not connect");
+            break;
+        }
         // the run's documents close between loads, as a user's would before
         // loading the project again (a run does not write over open ones)
         state.PauseTiming();
@@ -323,25 +330,8 @@ void Loads(benchmark::State& state, bool withIdle) {
 
 void BM_Load(benchmark::State& state) { Loads(state, false); }
 void BM_LoadBehindIdle(benchmark::State& state) { Loads(state, true); }
-
-// The load of the sample project per iteration beside the hostile clients.
-void LoadsBeside(benchmark::State& state, size_t trickling, size_t nonReading) {
-    Loopback& env = Env();
-    HostileClients hostile(env.server.Port(), trickling, nonReading);
-    env.Client()->LogIn("zantrix-demo");
-    for (auto _ : state) {
-        if (!hostile.AllOpen()) state.SkipWithError("the hostile clients could not connect");
-        if (!env.Load()) state.SkipWithError("load failed");
-        state.PauseTiming();
-        HostDocuments::CloseAll();
-        state.ResumeTiming();
-    }
-    env.Client()->LogOut();
-    env.server.ClearLog();
-}
-
-void BM_LoadBesideTrickling(benchmark::State& state) { LoadsBeside(state, kTricklingConnections, 0); }
-void BM_LoadBesideNonReading(benchmark::State& state) { LoadsBeside(state, 0, kNonReadingConnections); }
+void BM_LoadBesideTrickling(benchmark::State& state) { Loads(state, false, kTricklingConnections); }
+void BM_LoadBesideNonReading(benchmark::State& state) { Loads(state, false, 0, kNonReadingConnections); }
 
 void BM_LoadBare(benchmark::State& state) {
     Bare(state, [](TQuorvane*) { Env().Load(); });
