@@ -11,12 +11,23 @@
 //   nothing (as a crowd of idle or hostile clients would leave them),
 //   against the same with none. The idle connections are topped up before
 //   each timed run: the server closes those that stay quiet past its
-//   request deadline.
+//   request deadline;
+// - the load beside 400 connections that send a request a byte every
+//   200 ms (connecting again whenever the server ends one), and beside 64
+//   that each ask for 30 downloads of the service description at once
+//   (4.7 MB, pipelined) and read none of the answers (opened again when the
+//   server gives one up), against the load alone. These hostile clients
+//   run on a thread of their own while the load runs.
 // The ratios are printed after the runs.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +52,9 @@ namespace {
 
 const int kTreeRecords = 1000;
 const size_t kIdleConnections = 2000;
+const size_t kTricklingConnections = 400;
+const size_t kNonReadingConnections = 64;
+const int kPipelinedDownloads = 30;
 
 struct Loopback {
     ZantrixServer server;
@@ -118,6 +132,100 @@ struct Loopback {
     }
 };
 
+// A new connection to 127.0.0.1:port whose receive buffer holds 4 KiB
+// (set before it connects, so that the window it offers stays small), or -1.
+int ConnectWithSmallReceiveBuffer(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    const int bytes = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Hostile clients of the server, on a thread of their own while they
+// last: trickling ones send a request a byte every 200 ms and connect again
+// whenever the server ends one (answers it 408, or closes it); non-reading
+// ones ask for kPipelinedDownloads downloads at once, through a receive
+// buffer of 4 KiB, read nothing, and are opened again when the server
+// gives one up.
+class HostileClients {
+public:
+    HostileClients(int port, size_t trickling, size_t nonReading)
+        : fPort(port), fTrickling(trickling, -1), fSent(trickling, 0), fNonReading(nonReading, -1) {
+        for (int i = 0; i < kPipelinedDownloads; ++i)
+            fDownloads += "GET /tessavo/services/zantrixservice.asmx?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        fRequest =
+            "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: 300\r\n\r\n" +
+            std::string(300, ' ');
+        Tend();
+        fThread = std::thread([this] {
+            auto next = std::chrono::steady_clock::now();
+            while (!fDone) {
+                next += std::chrono::milliseconds(200);
+                Tend();
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    ~HostileClients() {
+        fDone = true;
+        fThread.join();
+        for (int fd : fTrickling) ::close(fd);
+        for (int fd : fNonReading) ::close(fd);
+    }
+    // Every one of them is open (as the last round left them).
+    bool AllOpen() const { return fOpen; }
+
+private:
+    // A byte more of each trickling one's request; each one the server
+    // ended opened again.
+    void Tend() {
+        bool open = true;
+        for (size_t i = 0; i < fTrickling.size(); ++i) {
+            int& fd = fTrickling[i];
+            char answer[4096];
+            const ssize_t n = fd < 0 ? 0 : ::recv(fd, answer, sizeof answer, MSG_DONTWAIT);
+            if (fd < 0 || n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                if (fd >= 0) ::close(fd);
+                fd = ConnectLoopback(fPort);
+                fSent[i] = 0;
+            }
+            if (fd < 0 ||
+                ::send(fd, fRequest.data() + fSent[i]++ % fRequest.size(), 1, MSG_DONTWAIT | MSG_NOSIGNAL) != 1)
+                open = false;
+        }
+        std::vector<pollfd> looks;
+        for (int fd : fNonReading) looks.push_back({fd, POLLRDHUP, 0});
+        ::poll(looks.data(), looks.size(), 0);
+        for (size_t i = 0; i < fNonReading.size(); ++i) {
+            int& fd = fNonReading[i];
+            if (fd >= 0 && looks[i].revents == 0) continue;
+            if (fd >= 0) ::close(fd);
+            fd = ConnectWithSmallReceiveBuffer(fPort);
+            if (fd < 0 || ::send(fd, fDownloads.data(), fDownloads.size(), MSG_NOSIGNAL) !=
+                              static_cast<ssize_t>(fDownloads.size()))
+                open = false;
+        }
+        fOpen = open;
+    }
+
+    int fPort;
+    std::vector<int> fTrickling;
+    std::vector<size_t> fSent;  // bytes of its request each trickling one has sent
+    std::vector<int> fNonReading;
+    std::string fRequest, fDownloads;
+    std::atomic<bool> fOpen{false};
+    std::atomic<bool> fDone{false};
+    std::thread fThread;
+};
+
 // Made by the first benchmark that needs it; main ends it before the
 // process exits, while the host's own state is still alive.
 std::unique_ptr<Loopback> gEnv;
@@ -127,12 +235,15 @@ Loopback& Env() {
     return *gEnv;
 }
 
-// Before each timed run with idle connections, outside the timing.
-void TopUpIdle(benchmark::State& state, bool withIdle) {
-    if (!withIdle) return;
+// Before each timed run with idle connections, outside the timing; false
+// (the run ended with the error) when they cannot be opened.
+bool TopUpIdle(benchmark::State& state, bool withIdle) {
+    if (!withIdle) return true;
     state.PauseTiming();
-    if (!Env().TopUpIdle()) state.SkipWithError("the idle connections could not be opened");
+    const bool open = Env().TopUpIdle();
     state.ResumeTiming();
+    if (!open) state.SkipWithError("the idle connections could not be opened");
+    return open;
 }
 
 // The requests of one call, recorded in a session of their own and replayed
@@ -165,7 +276,7 @@ void Through(benchmark::State& state, Call call, bool withIdle = false) {
     TQuorvane* client = env.Client();
     client->LogIn("zantrix-demo");
     for (auto _ : state) {
-        TopUpIdle(state, withIdle);
+        if (!TopUpIdle(state, withIdle)) break;
         PMString answer = call(client);
         benchmark::DoNotOptimize(answer);
         if (!client->LastCallAnswered()) state.SkipWithError("call failed");
@@ -195,13 +306,17 @@ void BM_TreeBare(benchmark::State& state) {
 }
 
 // The load of the sample project per iteration, with the idle connections
-// open or none.
-void Loads(benchmark::State& state, bool withIdle) {
+// open or none, beside the hostile clients given.
+void Loads(benchmark::State& state, bool withIdle, size_t trickling = 0, size_t nonReading = 0) {
     Loopback& env = Env();
+    HostileClients hostile(env.server.Port(), trickling, nonReading);
     env.Client()->LogIn("zantrix-demo");
     for (auto _ : state) {
-        TopUpIdle(state, withIdle);
-        if (!env.Load()) state.SkipWithError("load failed");
+        if (!TopUpIdle(state, withIdle)) break;
+        if (!hostile.AllOpen() || !env.Load()) {
+            state.SkipWithError(hostile.AllOpen() ? "load failed" : "the hostile clients could not connect");
+            break;
+        }
         // the run's documents close between loads, as a user's would before
         // loading the project again (a run does not write over open ones)
         state.PauseTiming();
@@ -215,6 +330,8 @@ void Loads(benchmark::State& state, bool withIdle) {
 
 void BM_Load(benchmark::State& state) { Loads(state, false); }
 void BM_LoadBehindIdle(benchmark::State& state) { Loads(state, true); }
+void BM_LoadBesideTrickling(benchmark::State& state) { Loads(state, false, kTricklingConnections); }
+void BM_LoadBesideNonReading(benchmark::State& state) { Loads(state, false, 0, kNonReadingConnections); }
 
 void BM_LoadBare(benchmark::State& state) {
     Bare(state, [](TQuorvane*) { Env().Load(); });
@@ -225,10 +342,15 @@ BENCHMARK(BM_SmallCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SmallBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TreeCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TreeBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The loads run long enough for steady times (the first is cold), and for
+// the server to judge the trickling connections slow and end most of them
+// (2 s), and for them to connect again.
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 BENCHMARK(BM_LoadBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallCallBehindIdle)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_LoadBehindIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBehindIdle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(BM_LoadBesideTrickling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(BM_LoadBesideNonReading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 }  // namespace
 
@@ -249,6 +371,11 @@ int main(int argc, char** argv) {
         "with %zu idle connections open / alone: GetItemNameByID time ratio %.2f, load time ratio %.2f "
         "(goal: within 2)\n",
         kIdleConnections, ratio("BM_SmallCallBehindIdle", "BM_SmallCall"), ratio("BM_LoadBehindIdle", "BM_Load"));
+    std::printf("beside %zu connections sending a byte every 200 ms / alone: load time ratio %.2f (goal: within 2)\n",
+                kTricklingConnections, ratio("BM_LoadBesideTrickling", "BM_Load"));
+    std::printf(
+        "beside %zu connections reading none of their %d downloads / alone: load time ratio %.2f (goal: within 2)\n",
+        kNonReadingConnections, kPipelinedDownloads, ratio("BM_LoadBesideNonReading", "BM_Load"));
     gEnv.reset();
     benchmark::Shutdown();
     return 0;

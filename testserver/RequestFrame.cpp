@@ -67,9 +67,10 @@ void RequestFrame::EndLine() {
             bool valid = !size.empty() && size.size() <= 15;
             for (char c : size) {
                 if (!std::isxdigit(static_cast<unsigned char>(c))) valid = false;
-                value = value * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c))
-                                                               ? c - '0'
-                                                               : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+                value =
+                    value * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c))
+                                                           ? c - '0'
+                                                           : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
             }
             if (!valid) {
                 fState = kUnframed;
@@ -132,4 +133,10 @@ void RequestFrame::EndHead() {
     } else {
         fState = kComplete;
     }
+}
+
+bool BeginsWithWholeRequest(const std::string& bytes) {
+    RequestFrame frame;
+    frame.Take(bytes.data(), bytes.size());
+    return frame.IsComplete() || frame.IsUnframed();
 }

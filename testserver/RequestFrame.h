@@ -18,6 +18,8 @@ public:
     size_t Take(const char* bytes, size_t count);
     // Whether the request has arrived whole.
     bool IsComplete() const { return fState == kComplete; }
+    // Whether its end cannot be found (every byte after counts as its).
+    bool IsUnframed() const { return fState == kUnframed; }
     // For the next request.
     void Reset();
 
@@ -29,11 +31,15 @@ private:
     void EndHead();
 
     State fState = kHead;
-    std::string fLine;         // the line so far, without its line end
-    size_t fHeadBytes = 0;     // of the head so far
-    bool fRequestLine = false; // the head's first line has come
+    std::string fLine;          // the line so far, without its line end
+    size_t fHeadBytes = 0;      // of the head so far
+    bool fRequestLine = false;  // the head's first line has come
     bool fChunked = false;
     bool fLengthGiven = false;
     uint64_t fLength = 0;
     uint64_t fLeft = 0;  // bytes left of the body or the chunk
 };
+
+// Whether the bytes begin with a whole request, or with one whose end
+// cannot be found (the runtime judges what it can read of it).
+bool BeginsWithWholeRequest(const std::string& bytes);

@@ -498,7 +498,10 @@ std::string ServerStore::StoreUpload(const std::string& item, const std::string&
     // Written beside the file and put in its place whole: a client reading
     // the earlier upload meanwhile reads all of it.
     FileUtils::ReplacingFile out(target.string());
-    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) return {};
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
+        if (fReport) fReport("cannot keep the upload " + target.string() + ": " + out.GetFailure());
+        return {};
+    }
     fUploads[file] = target.string();
     return file;
 }
@@ -558,6 +561,8 @@ void ServerStore::Save() const {
     // invalid byte is written as U+FFFD rather than ending the server.
     const std::string text = j.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
     // put in place whole: a save cut short leaves the earlier fixture
-    FileUtils::ReplacingFile out((fs::path(fFolder) / "fixture.json").string());
-    if (out.Write(text.data(), text.size())) out.Commit();
+    const std::string file = (fs::path(fFolder) / "fixture.json").string();
+    FileUtils::ReplacingFile out(file);
+    if ((!out.Write(text.data(), text.size()) || !out.Commit()) && fReport)
+        fReport("cannot save the fixture " + file + ": " + out.GetFailure());
 }

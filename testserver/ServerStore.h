@@ -11,6 +11,7 @@
 // the store saves to disk, under files/uploads/.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +81,9 @@ public:
     // Writes the store back to <folder>/fixture.json and the uploads to
     // <folder>/files/uploads/ after every change (off by default).
     void SetSaveToDisk(bool save) { fSave = save; }
+    // Told what could not be written (a save of the fixture, an upload),
+    // with the file and the cause.
+    void SetFailureReporter(std::function<void(const std::string&)> report) { fReport = std::move(report); }
 
     const std::string& Folder() const { return fFolder; }
 
@@ -125,7 +129,8 @@ public:
     bool Reorder(const std::string& id, int moveType);
     bool SetField(const std::string& id, const std::string& field, const std::string& value);
     std::string StoreUpload(const std::string& item, const std::string& fileName, const std::string& bytes);
-    // Records a change: saves to disk when asked to.
+    // Records a change: saves to disk when asked to (a save that fails is
+    // told to the failure reporter, the change kept in memory).
     void Changed();
 
     static bool IsValidName(const std::string& name);
@@ -137,6 +142,7 @@ private:
 
     std::string fFolder;
     bool fSave = false;
+    std::function<void(const std::string&)> fReport;
     // Changes with every change of which item is whose parent (items are
     // changed only through the store): the parents found before are then
     // found again.

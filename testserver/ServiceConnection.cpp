@@ -1,6 +1,5 @@
 #include "ServiceConnection.h"
 
-#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ClientConnection.h"
 #include "FixtureFiles.h"
 #include "PageComposer.h"
 #include "RequestLog.h"
@@ -382,6 +382,9 @@ int ParseHeaderHook(struct soap* s, const char* key, const char* value) {
 size_t ReceiveHook(struct soap* s, char* buf, size_t len) {
     return static_cast<ServiceConnection*>(s)->Receive(buf, len);
 }
+int SendHook(struct soap* s, const char* bytes, size_t length) {
+    return static_cast<ServiceConnection*>(s)->Send(bytes, length);
+}
 int GetHook(struct soap* s) { return static_cast<ServiceConnection*>(s)->Get(); }
 int ResponseHook(struct soap* s, int status, ULONG64 length) {
     return static_cast<ServiceConnection*>(s)->Respond(status, length);
@@ -398,9 +401,9 @@ ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& s
       fAddress(connection.address) {
     ZantrixServiceSoapService_init(SOAP_IO_DEFAULT, SOAP_IO_DEFAULT);
     fDefaultParseHeader = this->fparsehdr;
-    fDefaultReceive = this->frecv;
     this->fparsehdr = ParseHeaderHook;
     this->frecv = ReceiveHook;
+    this->fsend = SendHook;
     this->fget = GetHook;
     fDefaultResponse = this->fresponse;
     fDefaultClose = this->fclose;
@@ -413,6 +416,10 @@ ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& s
     // The client may keep the connection for its next requests.
     this->imode |= SOAP_IO_KEEPALIVE;
     this->omode |= SOAP_IO_KEEPALIVE;
+    // A slow place its request took while the watching thread read it is
+    // this one's now.
+    fSlow = connection.slow;
+    connection.slow = false;
     StartRequestClock();
 }
 
@@ -426,37 +433,43 @@ ServiceConnection::~ServiceConnection() {
     soap_end(this);
 }
 
-bool ServiceConnection::ServeReady() {
+void ServiceConnection::ServeReady() {
     this->socket = fConnection.socket;
-    bool accepted = true;
     if (fConnection.tls) {
-        // The hand-shake was made for an earlier request.
         this->ssl = fConnection.tls;
         this->imode |= SOAP_ENC_SSL;
         this->omode |= SOAP_ENC_SSL;
-    } else if (!fServer.Options().certFile.empty()) {
-        accepted = this->ssl_accept() == SOAP_OK;
     }
-    // The request, then each further one of a kept-alive connection whose
-    // bytes are there. A server that ends a connection after each answer
-    // without saying so closes it as the next request begins.
-    bool kept = false;
-    while (ServeRequest(accepted, kMaxRequestsPerConnection - ++fConnection.requests)) {
+    // A request the watching thread judged is answered so, unread.
+    const bool judged = fConnection.verdict != ClientConnection::Verdict::kNone;
+    if (judged) {
+        fTimedOut = fConnection.verdict == ClientConnection::Verdict::kTimedOut;
+        fTooSlow = fConnection.verdict == ClientConnection::Verdict::kTooSlow;
+        fConnection.verdict = ClientConnection::Verdict::kNone;
+        fRaw = fConnection.pending.substr(0, fServer.Options().maxRequestBytes);
+        fConnection.pending.clear();
+    }
+    // The request, then each further one of a kept-alive connection that
+    // has arrived whole, while the client takes the answers. A server that
+    // ends a connection after each answer without saying so closes it as
+    // the next request begins.
+    bool kept = ServeRequest(!judged, kMaxRequestsPerConnection - ++fConnection.requests);
+    while (kept) {
         ForgetRequest();
+        fConnection.closeOnNextRequest = fServer.Options().closeKeptConnections;
+        // The next answer waits until the client has taken this one.
+        if (!fConnection.unsent.empty()) break;
         const Next next = LookForNextRequest();
-        if (next == Next::kNotYet) {
-            kept = true;
-            fConnection.closeOnNextRequest = fServer.Options().closeKeptConnections;
-        }
-        if (next != Next::kHere || fServer.Options().closeKeptConnections) break;
+        if (next == Next::kGone || (next == Next::kHere && fConnection.closeOnNextRequest)) kept = false;
+        if (next != Next::kHere || !kept) break;
         StartRequestClock();
+        kept = ServeRequest(true, kMaxRequestsPerConnection - ++fConnection.requests);
     }
+    fConnection.ending = !kept;
     fConnection.tls = this->ssl;
     this->ssl = nullptr;
     this->socket = SOAP_INVALID_SOCKET;
-    return kept;
 }
-
 bool ServiceConnection::ServeRequest(bool accepted, int more) {
     // One request: a file (GET) is answered by the GET hook, a SOAP call
     // dispatched to its operation; the answer keeps the connection open
@@ -542,27 +555,31 @@ void ServiceConnection::ForgetRequest() {
     this->error = SOAP_OK;
     this->http_extra_header = nullptr;
     this->http_content = nullptr;
+    // The next request's clock starts with its first bytes: now, when they
+    // came before its turn.
+    fConnection.begun =
+        fConnection.pending.empty() ? ClientConnection::Clock::time_point{} : ClientConnection::Clock::now();
 }
 
 void ServiceConnection::StartRequestClock() {
+    // From the request's first bytes, when they came before its turn.
     const auto now = std::chrono::steady_clock::now();
-    fDeadline = now + std::chrono::milliseconds(fServer.Options().requestDeadlineMs);
-    fSlowAt = now + std::chrono::milliseconds(fServer.Options().slowAfterMs);
+    const auto begun = fConnection.begun == ClientConnection::Clock::time_point{} ? now : fConnection.begun;
+    fDeadline = begun + std::chrono::milliseconds(fServer.Options().requestDeadlineMs);
+    fSlowAt = begun + std::chrono::milliseconds(fServer.Options().slowAfterMs);
 }
 
 ServiceConnection::Next ServiceConnection::LookForNextRequest() {
-    // Bytes of the next request that came before its turn are served at
-    // once; otherwise the connection waits for them without a place.
-    if (!fPending.empty() || (this->ssl && SSL_has_pending(this->ssl))) return Next::kHere;
-    pollfd look{this->socket, POLLIN, 0};
-    const int ready = ::poll(&look, 1, 0);
-    if (ready == 0) return Next::kNotYet;
-    if (ready < 0) return errno == EINTR ? Next::kNotYet : Next::kGone;
-    if (!(look.revents & POLLIN)) return Next::kGone;
-    char peek;
-    const ssize_t n = ::recv(this->socket, &peek, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0) return Next::kHere;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? Next::kNotYet : Next::kGone;
+    // What has come of the next request is read; a request that has
+    // arrived whole (or of which as much as is read ahead is there) is
+    // served at once, one yet to come waits for its bytes without a place.
+    const Transfer read = ReadPending(fConnection, kReadAheadBytes);
+    if (fConnection.pending.empty()) return read == Transfer::kEnded ? Next::kGone : Next::kNotYet;
+    // A request cut off by the client's end is served as far as it came.
+    if (read == Transfer::kEnded || fConnection.pending.size() >= kReadAheadBytes ||
+        BeginsWithWholeRequest(fConnection.pending))
+        return Next::kHere;
+    return Next::kNotYet;
 }
 
 int ServiceConnection::ParseHeader(const char* key, const char* value) {
@@ -579,10 +596,11 @@ int ServiceConnection::ParseHeader(const char* key, const char* value) {
 
 size_t ServiceConnection::ReceiveFromClient(char* buf, size_t len) {
     // The request as a whole has a deadline: each wait for the client's
-    // next bytes is bounded by what is left of it. Once it has taken the
-    // slow time it goes on only in a slow place of its client's address.
+    // next bytes is bounded by what is left of it, and by the time any one
+    // read may take. Once it has taken the slow time it goes on only in a
+    // slow place of its client's address.
     using namespace std::chrono;
-    const long long ioLimit = 1000000LL * fServer.Options().ioTimeoutSeconds;
+    const auto readUntil = steady_clock::now() + seconds(fServer.Options().ioTimeoutSeconds);
     for (;;) {
         const auto now = steady_clock::now();
         if (now >= fDeadline) {
@@ -596,20 +614,14 @@ size_t ServiceConnection::ReceiveFromClient(char* buf, size_t len) {
             }
             fSlow = true;
         }
-        const auto until = fSlow ? fDeadline : std::min(fDeadline, fSlowAt);
-        const long long left = std::max<long long>(1, duration_cast<microseconds>(until - now).count());
-        this->recv_timeout = -static_cast<int>(std::min<long long>({left, ioLimit, 2000000000LL}));
-        const size_t n = fDefaultReceive(this, buf, len);
-        if (n > 0) return n;
-        const auto after = steady_clock::now();
-        if (after >= fDeadline) {
-            fTimedOut = true;
-            return 0;
-        }
-        // The wait ended at the slow time: the request takes a slow place
-        // or ends. Any other end is the client's or the connection's.
-        if (!fSlow && after >= fSlowAt) continue;
-        return 0;
+        size_t moved = 0;
+        const Transfer read = ReadSome(fConnection, buf, len, &moved);
+        if (read == Transfer::kMoved) return moved;
+        if (read == Transfer::kEnded || now >= readUntil) return 0;
+        const auto until = std::min({fDeadline, fSlow ? fDeadline : fSlowAt, readUntil});
+        pollfd look{this->socket, static_cast<short>(fConnection.tlsWantsToWrite ? POLLOUT : POLLIN), 0};
+        const long long wait = std::clamp<long long>(duration_cast<milliseconds>(until - now).count() + 1, 0, 60000);
+        if (::poll(&look, 1, static_cast<int>(wait)) < 0 && errno != EINTR) return 0;
     }
 }
 
@@ -617,16 +629,17 @@ size_t ServiceConnection::Receive(char* buf, size_t len) {
     // What follows the request's end is the next request's: it waits for
     // its turn.
     if (fFrame.IsComplete()) return 0;
+    std::string& pending = fConnection.pending;
     size_t n = 0;
-    if (!fPending.empty()) {
-        n = std::min(len, fPending.size());
-        std::memcpy(buf, fPending.data(), n);
-        fPending.erase(0, n);
+    if (!pending.empty()) {
+        n = std::min(len, pending.size());
+        std::memcpy(buf, pending.data(), n);
+        pending.erase(0, n);
     } else {
         n = ReceiveFromClient(buf, len);
     }
     const size_t taken = fFrame.Take(buf, n);
-    if (taken < n) fPending.insert(0, buf + taken, n - taken);
+    if (taken < n) pending.insert(0, buf + taken, n - taken);
     n = taken;
     fReceived += n;
     // Without a valid session cookie (the headers came with the first
@@ -641,6 +654,13 @@ size_t ServiceConnection::Receive(char* buf, size_t len) {
     }
     if (n > 0 && fRaw.size() + n <= fServer.Options().maxRequestBytes + 64 * 1024) fRaw.append(buf, n);
     return n;
+}
+
+int ServiceConnection::Send(const char* bytes, size_t length) {
+    // What the client does not take now is kept, and sent once it reads.
+    if (SendOrKeep(fConnection, bytes, length) != Transfer::kEnded) return SOAP_OK;
+    this->errnum = errno;
+    return SOAP_EOF;
 }
 
 int ServiceConnection::Respond(int status, unsigned long long length) {

@@ -1,7 +1,9 @@
 // ServiceConnection: an accepted connection of the stand-in server while a
-// place serves the requests whose bytes are there. It is the generated
+// place serves the requests that have arrived whole. It is the generated
 // service skeleton with the 81 operations implemented over the server's
-// store, and the HTTP GET handler for files.
+// store, and the HTTP GET handler for files. It never waits for the client
+// to take an answer: what the client does not take at once is kept in the
+// connection and sent by the server's watching thread.
 #pragma once
 #include <chrono>
 #include <string>
@@ -15,21 +17,24 @@ struct ScriptedAnswer;
 
 class ServiceConnection : public ZantrixServiceSoapService {
 public:
-    // Serves the client's connection, whose next request's bytes are there
-    // (or, new, its TLS hand-shake's).
+    // Serves the client's connection, whose next request has arrived whole
+    // (or as much of it as is read ahead), or whose request the watching
+    // thread has judged (its verdict).
     ServiceConnection(const struct soap& master, ZantrixServer& server, ClientConnection& connection);
     ~ServiceConnection() override;
 
     ZantrixServiceSoapService* copy() override { return nullptr; }
 
     // Serves the request, and while the client keeps the connection alive
-    // each further one whose bytes are already there (sent before the
-    // answer to the one before: pipelined), in the order they came, at
-    // most 100 in a connection's life; each request is logged on its own.
-    // Then the connection is the server's again, its socket and TLS session
-    // left open: true when it waits for the client's next request, false
-    // when it is to be closed (the client asked, an error, its last request).
-    bool ServeReady();
+    // and takes its answers, each further one that has already arrived
+    // whole (sent before the answer to the one before: pipelined), in the
+    // order they came, at most 100 in a connection's life; each request is
+    // logged on its own. Then the connection is the server's again, its
+    // socket and TLS session left open, with what the client has not taken
+    // yet and what it has sent of its next request: `ending` is set when it
+    // is to be closed once its answers are taken (the client asked, an
+    // error, its last request).
+    void ServeReady();
 
 #define ZX_OPERATION(op) int op(_ns1__##op* request, _ns1__##op##Response& response) override;
 #include "ZantrixServiceOperations.def"
@@ -38,6 +43,7 @@ public:
     // ---- HTTP hooks (static trampolines call these)
     int ParseHeader(const char* key, const char* value);
     size_t Receive(char* buf, size_t len);
+    int Send(const char* bytes, size_t length);
     int Get();
     int Respond(int status, unsigned long long length);
     int Close();
@@ -49,15 +55,17 @@ private:
     template <class Result, class Compute>
     int Answer(const char* op, Result& result, Compute compute, bool open = false);
     int Fail(const char* op, const std::string& reason, bool sender);
-    // One request of the connection, answered and logged (refused without
-    // an answer when not `accepted`, a TLS hand-shake that failed); true
-    // when the connection carries another (at most `more` others).
+    // One request of the connection, answered and logged (answered as the
+    // watching thread judged it, unread, when not `accepted`); true when
+    // the connection carries another (at most `more` others).
     bool ServeRequest(bool accepted, int more);
-    // Forgets the last request; the next one's clock starts.
+    // Forgets the last request; the next one's clock waits for its bytes.
     void ForgetRequest();
+    // The request's clock, from its first bytes.
     void StartRequestClock();
     enum class Next { kHere, kNotYet, kGone };
-    // Whether the next request's bytes are there already.
+    // Whether the next request has arrived whole (kHere), is yet to come
+    // or to arrive whole (kNotYet), or will not (kGone).
     Next LookForNextRequest();
     // Receives from the client within the request's deadline, asking for a
     // slow place once the request has taken long (ZantrixServerOptions).
@@ -74,12 +82,11 @@ private:
     unsigned long long fNumber;  // of the connection
     std::string fAddress;        // of the client
     RequestFrame fFrame;         // the end of the request being read
-    std::string fPending;        // bytes received after it: the next requests'
     std::string fRaw;            // the request as received (bounded)
-    std::string fCookie;       // the session cookie's value, "" when none came
-    bool fCookieSent = false;  // a session cookie came (valid or not)
-    std::string fUser;         // the session's user after LoggedIn
-    std::string fSetCookie;    // the Set-Cookie header of a log-in answer
+    std::string fCookie;         // the session cookie's value, "" when none came
+    bool fCookieSent = false;    // a session cookie came (valid or not)
+    std::string fUser;           // the session's user after LoggedIn
+    std::string fSetCookie;      // the Set-Cookie header of a log-in answer
     std::string fOperation, fAnswer, fFault;
     int fStatus = 0;
     bool fLogged = false;
@@ -92,7 +99,6 @@ private:
     bool fNoSession = false;                          // cut off: more than a log-in without a session
     uint64_t fReceived = 0;                           // bytes of the request read so far
     int (*fDefaultParseHeader)(struct soap*, const char*, const char*) = nullptr;
-    size_t (*fDefaultReceive)(struct soap*, char*, size_t) = nullptr;
     int (*fDefaultResponse)(struct soap*, int, ULONG64) = nullptr;
     int (*fDefaultClose)(struct soap*) = nullptr;
     bool fResponded = false;  // an answer was begun

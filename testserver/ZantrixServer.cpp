@@ -14,7 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
-
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -53,47 +54,34 @@ std::string PeerAddress(int socket) {
     return text;
 }
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
 // A closing connection: how long what the client still sends is read and
 // dropped at most, how much of it, and how much a wake reads.
 constexpr int kClosingReadMs = 2000;
 constexpr uint64_t kClosingReadBytes = 64u << 20;
 constexpr size_t kClosingReadPerWake = 256 * 1024;
-// The serving thread looks for Stop and for connections held too long
-// this often.
+// The watching thread looks for Stop and judges the connections it holds
+// this often; while it accepts no new ones, it looks again this often.
 constexpr int kServeLookMs = 100;
+constexpr int kListenLookMs = 10;
 // Descriptors left to the rest of the process (the connections being
-// served, the files they read, the log) when idle connections are held.
+// served, the files they read, the log) when connections are held.
 constexpr rlim_t kDescriptorReserve = 128;
+// The epoll data of the listening socket; held connections have tickets
+// of 4 and more.
+constexpr uint64_t kListeningTicket = 0;
 
-// Lets the TLS session go: a close alert when its hand-shake was done,
-// then the session itself (the socket stays open).
-void ReleaseTls(ClientConnection& connection) {
-    if (!connection.tls) return;
-    SSL* ssl = connection.tls;
-    connection.tls = nullptr;
-    // The alert is sent if it can be at once: a client that reads nothing
-    // holds up no one.
-    if (connection.socket >= 0) {
-        const int flags = ::fcntl(connection.socket, F_GETFL);
-        if (flags >= 0) ::fcntl(connection.socket, F_SETFL, flags | O_NONBLOCK);
-    }
-    if (BIO* read = SSL_get_rbio(ssl)) BIO_set_close(read, BIO_NOCLOSE);
-    if (BIO* write = SSL_get_wbio(ssl)) BIO_set_close(write, BIO_NOCLOSE);
-    if (SSL_is_init_finished(ssl)) SSL_shutdown(ssl);
-    SSL_free(ssl);
-}
-
-void CloseConnection(ClientConnection& connection) {
-    ReleaseTls(connection);
-    if (connection.socket >= 0) ::close(connection.socket);
-    connection.socket = -1;
-}
-
-// Ends the sending side after the last answer: the client reads what was
-// sent, then the end.
-void ShutSending(ClientConnection& connection) {
-    ReleaseTls(connection);
-    if (connection.socket >= 0) ::shutdown(connection.socket, SHUT_WR);
+// A client that hangs up before its answer is written (or a TLS alert)
+// must not end the process that runs the server (tests run it in their
+// own): the write fails instead, SIGPIPE blocked in the server's threads.
+void BlockPipeSignal() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 }
 
 }  // namespace
@@ -111,6 +99,7 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     if (fRunning) return fail("already running");
     fOptions = options;
     fStore = ServerStore();
+    fStore.SetFailureReporter([this](const std::string& text) { ReportError(text); });
     {
         std::lock_guard<std::mutex> lock(fMutex);
         fSessions.clear();
@@ -119,10 +108,14 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         fRaw = RequestLogWindow(fOptions.logWindowBytes);
         fSlowByAddress.clear();
         fReady.clear();
-        fQuiet.clear();
-        fClosing.clear();
+        for (HeldMap& held : fHeld) held.clear();
+        fUnsentBytes = 0;
         fAccepted = 0;
+        fListening = true;
+        fListenAgainAt = {};
+        fFailure.clear();
     }
+    fFailed = false;
     if (fOptions.maxConnections < 1) fOptions.maxConnections = 1;
     if (fOptions.maxIdleConnections < 1) fOptions.maxIdleConnections = 1;
     if (fOptions.maxSlowConnectionsPerAddress < 1) fOptions.maxSlowConnectionsPerAddress = 1;
@@ -163,13 +156,13 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     if (!fTemplate) return fail("cannot make a context for the connections");
     fPort = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
                                           : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    // The serving thread accepts whatever the listen queue holds, without
+    // The watching thread accepts whatever the listen queue holds, without
     // waiting on it.
     const int flags = ::fcntl(fMaster->master, F_GETFL);
     fPoll = ::epoll_create1(EPOLL_CLOEXEC);
     epoll_event listening{};
     listening.events = EPOLLIN;
-    listening.data.u64 = 0;  // held connections have tickets from 1
+    listening.data.u64 = kListeningTicket;
     if (flags < 0 || ::fcntl(fMaster->master, F_SETFL, flags | O_NONBLOCK) != 0 || fPoll < 0 ||
         ::epoll_ctl(fPoll, EPOLL_CTL_ADD, fMaster->master, &listening) != 0)
         return fail("cannot watch the connections");
@@ -188,15 +181,20 @@ void ZantrixServer::Stop() {
         // waiting for a place go unserved.
         std::unique_lock<std::mutex> lock(fMutex);
         for (int socket : fSockets) ::shutdown(socket, SHUT_RDWR);
-        for (ClientConnection& ready : fReady) CloseConnection(ready);
-        fReady.clear();
-        for (HeldMap* held : {&fQuiet, &fClosing}) {
-            for (auto& [ticket, h] : *held) CloseConnection(h.connection);
-            held->clear();
-        }
+        CloseAllLocked();
         fIdle.wait(lock, [this] { return fActive.load() == 0; });
     }
     ReleaseMaster();
+}
+
+std::string ZantrixServer::Failure() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fFailure;
+}
+
+void ZantrixServer::ReportError(const std::string& text) {
+    std::fprintf(stderr, "zantrix-server: %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 void ZantrixServer::ReleaseMaster() {
@@ -216,42 +214,67 @@ void ZantrixServer::ReleaseMaster() {
 }
 
 void ZantrixServer::Serve() {
+    BlockPipeSignal();
     epoll_event events[256];
-    auto nextLook = std::chrono::steady_clock::now();
+    auto nextLook = Clock::now();
     while (!fStopping) {
-        const int n = ::epoll_wait(fPoll, events, 256, kServeLookMs);
-        if (n < 0 && errno != EINTR) break;
-        bool starved = false;  // out of descriptors with none to free
-        {
-            std::lock_guard<std::mutex> lock(fMutex);
-            for (int i = 0; i < n; ++i) {
-                if (events[i].data.u64 == 0)
-                    starved = !AcceptConnections();
-                else
-                    OnHeldEvent(events[i].data.u64);
-            }
-            if (std::chrono::steady_clock::now() >= nextLook) {
-                CloseExpired();
-                nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServeLookMs);
-            }
+        const int n = ::epoll_wait(fPoll, events, 256, fListening ? kServeLookMs : kListenLookMs);
+        if (n < 0 && errno == EINTR) continue;
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (n < 0) {
+            // The connections can no longer be watched: the server ends,
+            // and says why.
+            fFailure = std::string("cannot wait for its connections: ") + std::strerror(errno);
+            fFailed = true;
+            CloseAllLocked();
+            ReportError(fFailure);
+            return;
         }
-        // The connections being served free theirs in time.
-        if (starved) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < n; ++i) {
+            if (events[i].data.u64 == kListeningTicket)
+                AcceptConnections();
+            else
+                OnHeldEvent(events[i].data.u64);
+        }
+        const auto now = Clock::now();
+        if (now >= nextLook) {
+            JudgeHeld();
+            nextLook = now + milliseconds(kServeLookMs);
+        }
+        // Accepting again once there is room.
+        if (!fListening && now >= fListenAgainAt && OpenConnectionsLocked() < fHeldBound) {
+            epoll_event listening{};
+            listening.events = EPOLLIN;
+            listening.data.u64 = kListeningTicket;
+            fListening = ::epoll_ctl(fPoll, EPOLL_CTL_MOD, fMaster->master, &listening) == 0;
+        }
     }
 }
 
-bool ZantrixServer::AcceptConnections() {
+void ZantrixServer::AcceptConnections() {
     // A bounded batch a wake, so that the held connections' news is not
     // kept waiting behind a flood of new ones.
+    auto stopListening = [this](Clock::time_point until) {
+        epoll_event none{};
+        none.data.u64 = kListeningTicket;
+        if (::epoll_ctl(fPoll, EPOLL_CTL_MOD, fMaster->master, &none) == 0) fListening = false;
+        fListenAgainAt = until;
+    };
     for (int batch = 0; batch < 256; ++batch) {
-        const int socket = ::accept4(fMaster->master, nullptr, nullptr, SOCK_CLOEXEC);
+        // At the bound with every connection waiting for a place, the next
+        // ones wait to be accepted.
+        if (OpenConnectionsLocked() >= fHeldBound && fReady.size() >= OpenConnectionsLocked())
+            return stopListening(Clock::now());
+        const int socket = ::accept4(fMaster->master, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (socket < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             // Out of descriptors: the connection held longest makes way, as
-            // it would for the bound of idle connections.
+            // it does for the bound; with none to close, the ones being
+            // served free theirs in time.
             const bool outOfDescriptors = errno == EMFILE || errno == ENFILE;
             if (outOfDescriptors && CloseOldestHeld()) continue;
-            return !outOfDescriptors;
+            if (outOfDescriptors) stopListening(Clock::now() + milliseconds(kListenLookMs));
+            return;
         }
         const int on = 1;
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -259,103 +282,227 @@ bool ZantrixServer::AcceptConnections() {
         connection.socket = socket;
         connection.address = PeerAddress(socket);
         connection.number = ++fAccepted;
-        HoldLocked(std::move(connection), false);
+        connection.quietUntil = Clock::now() + milliseconds(fOptions.requestDeadlineMs);
+        // Beyond the bound the connection held longest makes way. What the
+        // new one has sent already is read at once.
+        while (OpenConnectionsLocked() >= fHeldBound && CloseOldestHeld()) {}
+        RouteLocked(std::move(connection));
     }
-    return true;
 }
 
-void ZantrixServer::HoldLocked(ClientConnection connection, bool closing) {
-    if (fStopping) {
-        CloseConnection(connection);
+size_t ZantrixServer::OpenConnectionsLocked() const {
+    size_t open = fReady.size();
+    for (const HeldMap& held : fHeld) open += held.size();
+    return open;
+}
+
+void ZantrixServer::HoldLocked(ClientConnection connection, Held kind) {
+    if (fStopping || fFailed) {
+        DropLocked(connection);
         return;
     }
-    while (fQuiet.size() + fClosing.size() >= fHeldBound && CloseOldestHeld()) {}
-    using namespace std::chrono;
-    const auto now = steady_clock::now();
-    Held held;
-    held.until = now + milliseconds(closing                   ? kClosingReadMs
-                                    : connection.requests > 0 ? kKeptConnectionWaitMs
-                                                              : fOptions.requestDeadlineMs);
-    const uint64_t ticket = ++fTickets;
+    const auto now = Clock::now();
+    HeldConnection held;
+    uint32_t events = EPOLLIN | EPOLLRDHUP;
+    switch (kind) {
+        case kQuiet:
+            if (connection.quietUntil == Clock::time_point{})
+                connection.quietUntil = now + milliseconds(kKeptConnectionWaitMs);
+            held.until = connection.quietUntil;
+            break;
+        case kReading:
+            if (connection.tlsWantsToWrite) events |= EPOLLOUT;
+            break;
+        case kSending:
+            held.until = now + seconds(fOptions.ioTimeoutSeconds);
+            events = EPOLLOUT;
+            // Answers kept beyond the bound: those kept waiting longest go.
+            while (fUnsentBytes + connection.unsent.size() > fOptions.maxUnsentBytes && !fHeld[kSending].empty()) {
+                ClientConnection oldest = TakeHeld(fHeld[kSending].begin(), kSending);
+                DropLocked(oldest);
+            }
+            break;
+        default:
+            held.until = now + milliseconds(kClosingReadMs);
+            break;
+    }
+    const uint64_t ticket = (++fTickets << 2) | kind;
     epoll_event watch{};
-    watch.events = EPOLLIN | EPOLLRDHUP;
+    watch.events = events;
     watch.data.u64 = ticket;
     if (::epoll_ctl(fPoll, EPOLL_CTL_ADD, connection.socket, &watch) != 0) {
-        CloseConnection(connection);
+        DropLocked(connection);
         return;
     }
+    if (kind == kSending) fUnsentBytes += connection.unsent.size();
     held.connection = std::move(connection);
-    (closing ? fClosing : fQuiet).emplace(ticket, std::move(held));
+    fHeld[kind].emplace(ticket, std::move(held));
 }
 
-void ZantrixServer::OnHeldEvent(uint64_t ticket) {
-    if (auto closing = fClosing.find(ticket); closing != fClosing.end()) {
-        // Read and drop what the client still sends; its close (or an
-        // error, or too much) ends the connection.
-        Held& held = closing->second;
-        char buf[65536];
-        for (size_t read = 0;;) {
-            // The rest waits for the next wake.
-            if (read >= kClosingReadPerWake) return;
-            const ssize_t n = ::recv(held.connection.socket, buf, sizeof buf, MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            if (n <= 0) break;
-            held.dropped += static_cast<uint64_t>(n);
-            read += static_cast<size_t>(n);
-            if (held.dropped > kClosingReadBytes) break;
-        }
-        CloseConnection(held.connection);
-        fClosing.erase(closing);
+ClientConnection ZantrixServer::TakeHeld(HeldMap::iterator held, Held kind) {
+    ClientConnection connection = std::move(held->second.connection);
+    fHeld[kind].erase(held);
+    ::epoll_ctl(fPoll, EPOLL_CTL_DEL, connection.socket, nullptr);
+    if (kind == kSending) fUnsentBytes -= connection.unsent.size();
+    return connection;
+}
+
+void ZantrixServer::DropLocked(ClientConnection& connection) {
+    if (connection.slow) ReleaseSlowPlaceLocked(connection.address);
+    connection.slow = false;
+    CloseConnection(connection);
+}
+
+void ZantrixServer::MakeReadyLocked(ClientConnection connection) {
+    connection.quietUntil = {};
+    fReady.push_back(std::move(connection));
+    StartWorkers();
+}
+
+void ZantrixServer::RouteLocked(ClientConnection connection) {
+    if (fStopping || fFailed) {
+        DropLocked(connection);
         return;
     }
-    auto quiet = fQuiet.find(ticket);
-    if (quiet == fQuiet.end()) return;
-    ClientConnection& connection = quiet->second.connection;
-    char byte;
-    const ssize_t n = ::recv(connection.socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (n <= 0) {
-        // The client went before a request: no word in the log.
-        CloseConnection(connection);
-        fQuiet.erase(quiet);
-        return;
+    if (!connection.unsent.empty()) return HoldLocked(std::move(connection), kSending);
+    if (connection.ending) {
+        ShutSending(connection);
+        return HoldLocked(std::move(connection), kClosing);
+    }
+    if (fMaster->ctx && !connection.tlsReady) {
+        std::string why;
+        const Transfer step = StepTlsHandshake(connection, fMaster->ctx, &why);
+        if (step == Transfer::kNotNow) return HoldLocked(std::move(connection), connection.tls ? kReading : kQuiet);
+        if (step == Transfer::kEnded) {
+            // A client that went before its first byte leaves no word.
+            if (!why.empty())
+                AddLogLocked(RequestLogLine("(bad request)", "", false, "", "the TLS hand-shake failed: " + why, 400,
+                                            connection.number),
+                             "");
+            return DropLocked(connection);
+        }
+    }
+    const Transfer read = ReadPending(connection, kReadAheadBytes);
+    if (connection.pending.empty()) {
+        // The client went before its next request: no word in the log.
+        if (read == Transfer::kEnded) return DropLocked(connection);
+        return HoldLocked(std::move(connection), kQuiet);
     }
     if (connection.closeOnNextRequest) {
         // A server that ends each connection after its answer: the next
         // request finds it closed.
+        connection.ending = true;
         ShutSending(connection);
-        ClientConnection closing = std::move(connection);
-        fQuiet.erase(quiet);
-        ::epoll_ctl(fPoll, EPOLL_CTL_DEL, closing.socket, nullptr);
-        HoldLocked(std::move(closing), true);
-        return;
+        return HoldLocked(std::move(connection), kClosing);
     }
-    ::epoll_ctl(fPoll, EPOLL_CTL_DEL, connection.socket, nullptr);
-    fReady.push_back(std::move(connection));
-    fQuiet.erase(quiet);
-    StartWorkers();
+    // A request cut off by the client's end is served as far as it came.
+    if (read == Transfer::kEnded || connection.pending.size() >= kReadAheadBytes ||
+        BeginsWithWholeRequest(connection.pending))
+        return MakeReadyLocked(std::move(connection));
+    connection.quietUntil = {};
+    HoldLocked(std::move(connection), kReading);
 }
 
-void ZantrixServer::CloseExpired() {
-    const auto now = std::chrono::steady_clock::now();
-    for (HeldMap* held : {&fQuiet, &fClosing})
-        for (auto it = held->begin(); it != held->end();) {
+void ZantrixServer::OnHeldEvent(uint64_t ticket) {
+    const Held kind = static_cast<Held>(ticket & 3);
+    const auto held = fHeld[kind].find(ticket);
+    if (held == fHeld[kind].end()) return;
+    ClientConnection& connection = held->second.connection;
+    if (kind == kClosing) {
+        // Read and drop what the client still sends; its close (or an
+        // error, or too much) ends the connection.
+        char buf[65536];
+        for (size_t read = 0;;) {
+            // The rest waits for the next wake.
+            if (read >= kClosingReadPerWake) return;
+            const ssize_t n = ::recv(connection.socket, buf, sizeof buf, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) break;
+            held->second.dropped += static_cast<uint64_t>(n);
+            read += static_cast<size_t>(n);
+            if (held->second.dropped > kClosingReadBytes) break;
+        }
+        ClientConnection closed = TakeHeld(held, kind);
+        return DropLocked(closed);
+    }
+    if (kind == kSending) {
+        // The client takes more of its answers; once it has them all, the
+        // connection goes on with its next request (or closes).
+        const size_t before = connection.unsent.size();
+        const Transfer sent = SendUnsent(connection);
+        fUnsentBytes -= before - connection.unsent.size();
+        if (sent == Transfer::kEnded) {
+            ClientConnection gone = TakeHeld(held, kind);
+            return DropLocked(gone);
+        }
+        if (!connection.unsent.empty()) {
+            if (sent == Transfer::kMoved) held->second.until = Clock::now() + seconds(fOptions.ioTimeoutSeconds);
+            return;
+        }
+    }
+    RouteLocked(TakeHeld(held, kind));
+}
+
+void ZantrixServer::JudgeHeld() {
+    const auto now = Clock::now();
+    for (Held kind : {kQuiet, kSending, kClosing}) {
+        HeldMap& held = fHeld[kind];
+        for (auto it = held.begin(); it != held.end();) {
             if (it->second.until > now) {
                 ++it;
                 continue;
             }
-            CloseConnection(it->second.connection);
-            it = held->erase(it);
+            ClientConnection expired = TakeHeld(it++, kind);
+            DropLocked(expired);
         }
+    }
+    // A request that takes long to arrive: once slow it holds a slow place
+    // of its address or is answered 408 at once, and at its deadline it is
+    // answered 408. A TLS hand-shake that takes that long ends.
+    HeldMap& reading = fHeld[kReading];
+    for (auto it = reading.begin(); it != reading.end();) {
+        ClientConnection& connection = it->second.connection;
+        using Verdict = ClientConnection::Verdict;
+        Verdict verdict = Verdict::kNone;
+        if (now >= connection.begun + milliseconds(fOptions.requestDeadlineMs)) {
+            verdict = Verdict::kTimedOut;
+        } else if (!connection.slow && now >= connection.begun + milliseconds(fOptions.slowAfterMs)) {
+            connection.slow = TakeSlowPlaceLocked(connection.address);
+            if (!connection.slow) verdict = Verdict::kTooSlow;
+        }
+        if (verdict == Verdict::kNone) {
+            ++it;
+            continue;
+        }
+        ClientConnection judged = TakeHeld(it++, kReading);
+        if (!judged.tlsReady && judged.tls) {
+            DropLocked(judged);
+            continue;
+        }
+        judged.verdict = verdict;
+        MakeReadyLocked(std::move(judged));
+    }
 }
 
 bool ZantrixServer::CloseOldestHeld() {
-    HeldMap& held = fClosing.empty() ? fQuiet : fClosing;
-    if (held.empty()) return false;
-    CloseConnection(held.begin()->second.connection);
-    held.erase(held.begin());
-    return true;
+    for (Held kind : {kClosing, kQuiet, kReading, kSending}) {
+        if (fHeld[kind].empty()) continue;
+        ClientConnection oldest = TakeHeld(fHeld[kind].begin(), kind);
+        DropLocked(oldest);
+        return true;
+    }
+    return false;
+}
+
+void ZantrixServer::CloseAllLocked() {
+    for (Held kind : {kQuiet, kReading, kSending, kClosing})
+        while (!fHeld[kind].empty()) {
+            ClientConnection held = TakeHeld(fHeld[kind].begin(), kind);
+            DropLocked(held);
+        }
+    for (ClientConnection& ready : fReady) DropLocked(ready);
+    fReady.clear();
 }
 
 void ZantrixServer::StartWorkers() {
@@ -364,32 +511,25 @@ void ZantrixServer::StartWorkers() {
         fReady.pop_front();
         fSockets.insert(next.socket);
         ++fActive;
-        std::thread([this, next] { RunWorker(next); }).detach();
+        std::thread([this, next = std::move(next)]() mutable { RunWorker(std::move(next)); }).detach();
     }
 }
 
 void ZantrixServer::RunWorker(ClientConnection connection) {
-    // A client that hangs up before its answer is written must not end the
-    // process that runs the server (tests run it in their own): the write
-    // fails instead, and SIGPIPE stays blocked in this thread until it ends.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    BlockPipeSignal();
     for (;;) {
         ServiceConnection* served = nullptr;
         {
             std::lock_guard<std::mutex> lock(fTemplateMutex);
             served = new ServiceConnection(*fTemplate, *this, connection);
         }
-        // The requests whose bytes are there; then the connection waits
-        // for its next one without a place, or closes.
-        const bool kept = served->ServeReady();
+        // The requests that have arrived whole while the client takes the
+        // answers; then the connection is the watching thread's again.
+        served->ServeReady();
         delete served;
-        if (!kept) ShutSending(connection);
         std::lock_guard<std::mutex> lock(fMutex);
         fSockets.erase(connection.socket);
-        HoldLocked(std::move(connection), !kept);
+        RouteLocked(std::move(connection));
         if (fStopping || fReady.empty()) {
             --fActive;
             fIdle.notify_all();
@@ -403,6 +543,10 @@ void ZantrixServer::RunWorker(ClientConnection connection) {
 
 bool ZantrixServer::TakeSlowPlace(const std::string& address) {
     std::lock_guard<std::mutex> lock(fMutex);
+    return TakeSlowPlaceLocked(address);
+}
+
+bool ZantrixServer::TakeSlowPlaceLocked(const std::string& address) {
     int& slow = fSlowByAddress[address];
     if (slow >= fOptions.maxSlowConnectionsPerAddress) return false;
     ++slow;
@@ -411,13 +555,22 @@ bool ZantrixServer::TakeSlowPlace(const std::string& address) {
 
 void ZantrixServer::ReleaseSlowPlace(const std::string& address) {
     std::lock_guard<std::mutex> lock(fMutex);
+    ReleaseSlowPlaceLocked(address);
+}
+
+void ZantrixServer::ReleaseSlowPlaceLocked(const std::string& address) {
     auto it = fSlowByAddress.find(address);
     if (it != fSlowByAddress.end() && --it->second <= 0) fSlowByAddress.erase(it);
 }
 
 size_t ZantrixServer::IdleConnections() const {
     std::lock_guard<std::mutex> lock(fMutex);
-    return fQuiet.size() + fClosing.size();
+    return fHeld[kQuiet].size() + fHeld[kClosing].size();
+}
+
+size_t ZantrixServer::WaitingConnections() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fReady.size();
 }
 
 std::string ZantrixServer::BaseURL() const {
@@ -510,6 +663,10 @@ void ZantrixServer::ClearLog() {
 
 void ZantrixServer::AddLog(const std::string& line, const std::string& rawRequest) {
     std::lock_guard<std::mutex> lock(fMutex);
+    AddLogLocked(line, rawRequest);
+}
+
+void ZantrixServer::AddLogLocked(const std::string& line, const std::string& rawRequest) {
     if (fOptions.keepRawRequests) fRaw.Add(rawRequest);
     fLog.Add(line);
     if (!fOptions.logFile.empty()) std::ofstream(fOptions.logFile, std::ios::app) << line << "\n";

@@ -8,17 +8,22 @@
 // lie inside the fixture's files/ folder once links are resolved, caps the
 // size of a request, bounds every connection in time and the connections
 // it serves at once in number (each request must arrive whole within a
-// deadline; one client address holds a few slow connections only; the
+// deadline; one client address holds a few slow requests only; the
 // connections beyond the bound wait their turn), reads no more than a
 // log-in needs of a request without a session, keeps uploads on disk,
 // keeps a bounded window of its log in memory, and never writes a password
 // to its log.
 //
 // Connections are served by readiness: one thread watches every open
-// connection that has no request under way (a new one, a kept one between
-// its requests, one being closed), and a connection takes a place among
-// those served only once its request's bytes are there. A connection that
-// sends nothing costs its socket and a few bytes, no thread and no place.
+// connection that is not being served. It accepts new ones, reads what
+// comes of their requests as it comes (the TLS hand-shake too), and hands
+// a connection to a place among those served only once its request has
+// arrived whole (or as much of it as is read ahead, kReadAheadBytes): a
+// connection that sends nothing, or sends its request a byte at a time,
+// costs its socket and a few bytes, no thread and no place. A place never
+// waits for a client to take an answer either: what the client does not
+// take at once is kept, and the watching thread sends it as the client
+// reads, the connection's next request waiting until then.
 //
 // A client may keep its connection for further requests and send them
 // before their answers (pipelined): they are served in the order they
@@ -34,7 +39,9 @@
 // Every request leaves one JSON line in the request log (operation, fields,
 // whether a session cookie came, the answer). A test can script the next
 // answers of an operation: a fault, a delay, a closed connection or a given
-// result value.
+// result value. What fails in the server itself (a save of its fixture, the
+// wait for its connections) is told on standard error with its cause; a
+// failed wait ends the server (Running, Failure).
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -50,28 +57,14 @@
 #include <thread>
 #include <vector>
 
+#include "ClientConnection.h"
 #include "RequestLog.h"
 #include "ServerStore.h"
 
 struct soap;
-struct ssl_st;
 
 // How long a kept connection waits for its next request.
 constexpr int kKeptConnectionWaitMs = 5000;
-
-// A client's connection as the server holds it between its requests: its
-// socket, its client's address, its number (from 1, in the order of
-// acceptance), its TLS session once the hand-shake is done, and the
-// requests it has carried.
-struct ClientConnection {
-    int socket = -1;
-    std::string address;
-    unsigned long long number = 0;
-    ssl_st* tls = nullptr;
-    int requests = 0;
-    // Closed unanswered once its next request begins (closeKeptConnections).
-    bool closeOnNextRequest = false;
-};
 
 struct ZantrixServerOptions {
     std::string fixture;  // folder with fixture.json and files/
@@ -81,29 +74,40 @@ struct ZantrixServerOptions {
     std::string logFile;            // request log, one JSON line each ("" none)
     bool saveToDisk = false;        // changes written back into the fixture
     uint64_t maxRequestBytes = 16 * 1024 * 1024;
-    int ioTimeoutSeconds = 30;  // per read or write of a connection
+    // A read of a request that is being served waits this long at most for
+    // the client's bytes; an answer the client does not read for this long
+    // is given up, the connection closed.
+    int ioTimeoutSeconds = 30;
     // The whole request (headers and body) must arrive within this long
-    // of the moment a place takes it up (once its first bytes are there),
-    // else it is answered 408.
+    // of its first bytes, else it is answered 408.
     int requestDeadlineMs = 10 * 1000;
-    // Connections served at the same time: a connection is served once the
-    // bytes of its request are there; further ones wait in the order their
-    // bytes came, and none is refused for want of a place.
+    // Connections served at the same time: a connection is served once its
+    // request has arrived whole; further ones wait in the order they
+    // arrived whole, and none is refused for want of a place.
     int maxConnections = 32;
-    // Open connections held without a request under way (new ones that
-    // have sent nothing yet, kept ones between their requests, closing
-    // ones): beyond this many (or beyond the descriptors the process may
-    // open, less a reserve), the one held longest is closed to make way
-    // for the new one. A new connection is held up to requestDeadlineMs
-    // for its first bytes, a kept one kKeptConnectionWaitMs.
+    // Open connections held besides those served (new ones that have sent
+    // nothing yet, kept ones between their requests, ones whose request is
+    // arriving, ones whose answers the client has yet to take, closing
+    // ones, and those waiting for a place): beyond this many (or beyond the
+    // descriptors the process may open, less a reserve), the one held
+    // longest is closed to make way for a new one (a closing one first,
+    // then one that has sent nothing, then one whose request is arriving,
+    // then one whose answers wait); while all of them wait for a place, new
+    // connections wait to be accepted. A new connection is held up to
+    // requestDeadlineMs for its first bytes, a kept one
+    // kKeptConnectionWaitMs.
     int maxIdleConnections = 10000;
     // A request that has not arrived whole this long after it began is
     // slow; one client address holds at most maxSlowConnectionsPerAddress
     // slow ones, and a further request of it that becomes slow is answered
-    // 408 at once: clients that keep reconnecting slowly leave the other
-    // places to the others, however many clients share their address.
+    // 408 at once: clients that keep reconnecting slowly hold a few
+    // requests only, however many clients share their address.
     int slowAfterMs = 2000;
     int maxSlowConnectionsPerAddress = 8;
+    // The answers kept for clients that have not taken them yet, in bytes
+    // at most: beyond, the connection that has kept its answer waiting
+    // longest is closed (never the one whose answer comes).
+    uint64_t maxUnsentBytes = uint64_t(256) << 20;
     // A connection kept for further requests is closed, unanswered, when
     // the client's next request begins on it: a server (or a gateway) that
     // ends a connection after each answer without saying so.
@@ -117,9 +121,9 @@ struct ZantrixServerOptions {
 // The next answer of an operation, as a test scripts it.
 struct ScriptedAnswer {
     enum Kind {
-        kFault,  // a SOAP fault with `text` as its reason
-        kDelay,  // wait `delayMs`, then answer as usual
-        kClose,  // close the connection without an answer
+        kFault,   // a SOAP fault with `text` as its reason
+        kDelay,   // wait `delayMs`, then answer as usual
+        kClose,   // close the connection without an answer
         kValue,   // answer `text` as the result (an int or boolean as text)
         kChange,  // change the items first (`change`), then answer as usual
         kSoap11   // answer as usual, in a SOAP 1.1 envelope (text/xml)
@@ -157,7 +161,11 @@ public:
     bool Start(const ZantrixServerOptions& options, std::string* error);
     // Stops accepting, waits for the requests in progress.
     void Stop();
-    bool Running() const { return fRunning.load(); }
+    // Started, not stopped, and serving: false too once the wait for its
+    // connections failed (Failure says why).
+    bool Running() const { return fRunning.load() && !fFailed.load(); }
+    // Why the server ended by itself; "" while it serves.
+    std::string Failure() const;
 
     int Port() const { return fPort; }
     // "http://127.0.0.1:<port>/" (https and "localhost" with TLS).
@@ -201,43 +209,69 @@ public:
     // address holds all its slow places. Each place taken is given back.
     bool TakeSlowPlace(const std::string& address);
     void ReleaseSlowPlace(const std::string& address);
-    // The open connections held without a request under way.
+    // The open connections held without a request under way: those that
+    // have sent nothing of their next request, and closing ones.
     size_t IdleConnections() const;
+    // The connections whose request has arrived whole, waiting for a place.
+    size_t WaitingConnections() const;
+    // Tells what failed in the server, on standard error.
+    void ReportError(const std::string& text);
 
     static const char* const kSessionCookie;
 
 private:
-    // A connection the serving thread holds: quiet (waiting for the first
-    // bytes of its next request) or closing (its sending side shut, what
-    // the client still sends read and dropped), until a time.
-    struct Held {
-        ClientConnection connection;
-        std::chrono::steady_clock::time_point until;
-        uint64_t dropped = 0;  // bytes read and dropped while closing
+    // The connections the watching thread holds, by what they wait for.
+    enum Held : uint64_t {
+        kQuiet,    // the first bytes of their next request
+        kReading,  // the rest of a request begun (or of a TLS hand-shake)
+        kSending,  // the client to take its answers
+        kClosing,  // the client's end, its sending side shut, what it sends dropped
+        kHeldKinds
     };
-    using HeldMap = std::map<uint64_t, Held>;  // by ticket: the oldest first
+    struct HeldConnection {
+        ClientConnection connection;
+        std::chrono::steady_clock::time_point until;  // quiet, sending, closing: held no longer
+        uint64_t dropped = 0;                         // bytes read and dropped while closing
+    };
+    // By ticket (its kind in the low two bits): the oldest first.
+    using HeldMap = std::map<uint64_t, HeldConnection>;
 
     // Watches the listening socket and the held connections.
     void Serve();
-    // Accepts what the listen queue holds (fMutex held); false when out of
-    // descriptors with no held connection to close.
-    bool AcceptConnections();
-    // A held connection's socket has news: its next request's first bytes
-    // (it goes to a worker), the client's close, or bytes to drop.
+    // Accepts what the listen queue holds (fMutex held); stops accepting
+    // for a while when out of descriptors with no held connection to
+    // close, or when every held connection waits for a place at the bound.
+    void AcceptConnections();
+    // A held connection's socket has news (fMutex held).
     void OnHeldEvent(uint64_t ticket);
-    void CloseExpired();
-    // Closes the connection held longest, a closing one first; false when
-    // none is held.
+    // Ends what has been held too long, and judges the requests that take
+    // long to arrive (fMutex held).
+    void JudgeHeld();
+    // Closes the connection held longest, in the order maxIdleConnections
+    // gives; false when none is held but those waiting for a place.
     bool CloseOldestHeld();
-    // Holds the connection, quiet or closing (fMutex held); closes it when
-    // the server stops.
-    void HoldLocked(ClientConnection connection, bool closing);
+    // Where a connection the watching thread has (new news, back from a
+    // place, its answers taken) goes: to a place once its request has
+    // arrived whole, else held for what it waits for, or closed (fMutex
+    // held).
+    void RouteLocked(ClientConnection connection);
+    void HoldLocked(ClientConnection connection, Held kind);
+    void MakeReadyLocked(ClientConnection connection);
+    // Closes it, giving back its slow place (fMutex held).
+    void DropLocked(ClientConnection& connection);
+    // Takes the held connection out of the watching thread's hands.
+    ClientConnection TakeHeld(HeldMap::iterator held, Held kind);
+    size_t OpenConnectionsLocked() const;
     // Starts a worker for each ready connection that has a place (fMutex
     // held).
     void StartWorkers();
     // Serves the connection, then each ready one while there are any.
     void RunWorker(ClientConnection connection);
+    void CloseAllLocked();
     void ReleaseMaster();
+    bool TakeSlowPlaceLocked(const std::string& address);
+    void ReleaseSlowPlaceLocked(const std::string& address);
+    void AddLogLocked(const std::string& line, const std::string& rawRequest);
 
     ZantrixServerOptions fOptions;
     ServerStore fStore;
@@ -246,11 +280,15 @@ private:
     struct soap* fTemplate = nullptr;  // what each connection's context is copied from
     std::mutex fTemplateMutex;
     int fPort = 0;
-    int fPoll = -1;  // the epoll set of the listening socket and the held connections
-    size_t fHeldBound = 0;  // connections held at most: maxIdleConnections, and the descriptors
+    int fPoll = -1;          // the epoll set of the listening socket and the held connections
+    size_t fHeldBound = 0;   // connections held at most: maxIdleConnections, and the descriptors
+    bool fListening = true;  // the listening socket is watched (not while at the bound)
+    std::chrono::steady_clock::time_point fListenAgainAt{};  // out of descriptors: accept again then
     std::thread fThread;
     std::atomic<bool> fRunning{false};
     std::atomic<bool> fStopping{false};
+    std::atomic<bool> fFailed{false};
+    std::string fFailure;         // why the server ended by itself
     std::atomic<int> fActive{0};  // workers serving connections
     mutable std::mutex fMutex;
     std::map<std::string, Session> fSessions;
@@ -259,9 +297,9 @@ private:
     RequestLogWindow fRaw{0};
     std::condition_variable fIdle;
     std::set<int> fSockets;                     // of the connections being served
-    std::deque<ClientConnection> fReady;        // a request's bytes there, waiting for a place
-    HeldMap fQuiet;                             // waiting for their next request
-    HeldMap fClosing;                           // answered, being closed
+    std::deque<ClientConnection> fReady;        // arrived whole, waiting for a place
+    HeldMap fHeld[kHeldKinds];                  // by what they wait for
+    uint64_t fUnsentBytes = 0;                  // of the answers held for their clients
     uint64_t fTickets = 0;                      // of the held connections
     unsigned long long fAccepted = 0;           // connections accepted
     std::map<std::string, int> fSlowByAddress;  // slow requests being read, by client address

@@ -4,18 +4,20 @@
 //                  [--cert FILE --key FILE] [--log FILE] [--save]
 //                  [--max-request-bytes N] [--request-deadline MS] [--script FILE]
 //
-// Serves until it receives SIGINT or SIGTERM. With --port 0 (the default)
-// it takes a free port; --port-file receives the port once it listens.
+// Serves until it receives SIGINT or SIGTERM (exit 0), or until it can no
+// longer watch its connections (exit 1, the cause on standard error). With
+// --port 0 (the default) it takes a free port; --port-file receives the
+// port once it listens.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <cerrno>
 #include <string>
 #include <thread>
 
@@ -182,8 +184,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!gStop && server.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A server that ended by itself has said why; it exits with a failure.
+    const std::string failure = server.Failure();
     server.Stop();
+    if (!failure.empty()) {
+        std::cerr << "zantrix-server: stopped: " << failure << "\n";
+        return 1;
+    }
     std::cout << "zantrix-server: stopped" << std::endl;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -214,8 +215,8 @@ TEST_F(ServerTest, PipelinedRequestsAreAnsweredInTheOrderTheyCame) {
     // The first byte of the next request comes with this one, the rest
     // after its answer.
     const std::string next = SoapRequest("GetParentID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true);
-    ASSERT_TRUE(SendAll(fd, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true) +
-                                next.substr(0, 1)));
+    ASSERT_TRUE(SendAll(
+        fd, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true) + next.substr(0, 1)));
     const std::vector<std::string> name = ReadAnswers(fd, 1);
     ASSERT_EQ(1u, name.size());
     EXPECT_NE(std::string::npos, name[0].find("Page 1")) << name[0];
@@ -291,7 +292,8 @@ TEST_F(ServerTest, AnAnswerInSoap11LeavesTheNextRequestsSoap12) {
     ::close(fd);
     const int other = ConnectLoopback(server.Port());
     ASSERT_GE(other, 0);
-    const std::string answer = Exchange(other, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie));
+    const std::string answer =
+        Exchange(other, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie));
     ::close(other);
     EXPECT_EQ(0u, Header(answer, "Content-Type").rfind("text/xml", 0)) << answer;
     EXPECT_NE(std::string::npos, answer.find("\"http://schemas.xmlsoap.org/soap/envelope/\"")) << answer;
@@ -382,6 +384,108 @@ TEST_F(ServerTest, ConnectionsThatSendNothingHoldNoPlaceACallNeeds) {
     for (int fd : idle) ::close(fd);
     const std::vector<std::string> logged = Logged(server);
     EXPECT_EQ(0, std::count(logged.begin(), logged.end(), "GetItemNameByID+") - 3);
+}
+
+// A connection to the server whose reads wait up to 20 s: far longer than
+// an answer of the server takes, far shorter than a place held by a
+// hostile client would keep it waiting.
+int ConnectForAnAnswer(int port) {
+    const int fd = ConnectLoopback(port);
+    timeval patient{20, 0};
+    if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    return fd;
+}
+
+// The service description and a log-in, each on a connection of its own,
+// are both answered.
+void ExpectDescriptionAndLogInAnswered(int port) {
+    const int wsdl = ConnectForAnAnswer(port);
+    ASSERT_GE(wsdl, 0);
+    const std::string description =
+        Exchange(wsdl, std::string("GET ") + kServicePath + "?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ::close(wsdl);
+    EXPECT_EQ(0u, description.rfind("HTTP/1.1 200", 0)) << description.substr(0, 200);
+    EXPECT_NE(std::string::npos, description.find("<definitions"));
+    const int logIn = ConnectForAnAnswer(port);
+    ASSERT_GE(logIn, 0);
+    const std::string answer = Exchange(logIn, SoapRequest("LogIn", kLogInFields));
+    ::close(logIn);
+    EXPECT_NE(std::string::npos, answer.find("<ns1:LogInResult>0</ns1:LogInResult>")) << answer;
+}
+
+// Whether the connection is still open and quiet: the server has neither
+// answered nor closed it.
+bool OpenAndQuiet(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// A hundred connections of the client's own address whose requests have
+// begun (their first byte sent, then nothing) hold no place: the service
+// description and a log-in are answered at once, and none of the hundred
+// is ended to make way for them. The slow requests are judged late here,
+// so that only a place taken by a begun request could keep the calls
+// waiting.
+TEST_F(ServerTest, BegunRequestsHoldNoPlaceACallNeeds) {
+    ZantrixServerOptions options;
+    options.slowAfterMs = 120 * 1000;
+    options.requestDeadlineMs = 240 * 1000;
+    ASSERT_TRUE(StartServer(options));
+    std::vector<int> trickling;
+    for (int i = 0; i < 100; ++i) {
+        trickling.push_back(ConnectLoopback(server.Port()));
+        ASSERT_GE(trickling.back(), 0) << i;
+    }
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == trickling.size(); }));
+    const std::string request = SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>");
+    for (int fd : trickling) ASSERT_TRUE(SendAll(fd, request.substr(0, 1)));
+    // The server has the first byte of every one.
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 0; }));
+    ExpectDescriptionAndLogInAnswered(server.Port());
+    for (int fd : trickling) {
+        EXPECT_TRUE(OpenAndQuiet(fd));
+        ::close(fd);
+    }
+}
+
+// The number of connections that carried a download, by the log.
+size_t ConnectionsWithADownload(const ZantrixServer& server) {
+    std::set<unsigned long long> connections;
+    for (const json& line : Lines(server))
+        if (line.value("operation", "") == "GET") connections.insert(line.value("connection", 0ull));
+    return connections.size();
+}
+
+// Clients that ask for thirty downloads one after another (pipelined, 4.7
+// MB of answers each) and read none of the answers, more of them than the
+// server has places: no place waits for them, so the service description
+// and a log-in are answered at once; and a client that reads at last gets
+// every answer it asked for.
+TEST_F(ServerTest, ClientsThatReadNoAnswerHoldNoPlace) {
+    ZantrixServerOptions options;
+    options.ioTimeoutSeconds = 240;  // a send that waits for the client could wait this long
+    ASSERT_TRUE(StartServer(options));
+    const int kDownloads = 30;
+    std::string downloads;
+    for (int i = 0; i < kDownloads; ++i)
+        downloads += std::string("GET ") + kServicePath + "?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<int> readingNothing;
+    for (int i = 0; i < options.maxConnections + 2; ++i) {
+        readingNothing.push_back(ConnectLoopback(server.Port(), nullptr, 4096));
+        ASSERT_GE(readingNothing.back(), 0) << i;
+        ASSERT_TRUE(SendAll(readingNothing.back(), downloads)) << i;
+    }
+    // Every place has begun the answers of one of them.
+    ASSERT_TRUE(
+        Eventually([&] { return ConnectionsWithADownload(server) >= static_cast<size_t>(options.maxConnections); }));
+    ExpectDescriptionAndLogInAnswered(server.Port());
+    const int last = readingNothing.back();
+    timeval patient{60, 0};
+    setsockopt(last, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    const std::vector<std::string> answers = ReadAnswers(last, kDownloads);
+    ASSERT_EQ(static_cast<size_t>(kDownloads), answers.size());
+    for (const std::string& answer : answers) EXPECT_NE(std::string::npos, answer.find("</definitions>"));
+    for (int fd : readingNothing) ::close(fd);
 }
 
 // Beyond the bound of idle connections, the one held longest makes way

@@ -1,6 +1,6 @@
 // Where a request ends among the bytes of a connection: what belongs to it
 // and what waits for the requests after it, whether the bytes come whole
-// or a few at a time.
+// or a few at a time, and whether they hold a whole request yet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +46,15 @@ TEST_P(RequestFrameTest, TakesTheRequestAndLeavesWhatFollows) {
     }
 }
 
+// Whether bytes begin with a whole request, as the server asks before a
+// place serves it: the request and what follows it do; a framed request
+// short of its last byte does not.
+TEST_P(RequestFrameTest, TellsWhetherTheBytesBeginWithAWholeRequest) {
+    const FrameCase& c = GetParam();
+    EXPECT_TRUE(BeginsWithWholeRequest(c.request + "GET /next HTTP/1.1\r\n"));
+    if (c.framed) EXPECT_FALSE(BeginsWithWholeRequest(c.request.substr(0, c.request.size() - 1)));
+}
+
 const FrameCase kFrameCases[] = {
     {"a body of its length", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello", true},
     {"a length in other cases and blanks", "POST /a HTTP/1.1\r\ncontent-LENGTH:  3 \r\n\r\nabc", true},
@@ -58,7 +67,6 @@ const FrameCase kFrameCases[] = {
     {"a chunk size that is no number", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false},
     {"two lengths that differ", "POST /a HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false},
 };
-INSTANTIATE_TEST_SUITE_P(Requests, RequestFrameTest, ::testing::ValuesIn(kFrameCases),
-                         CaseNameOf<&FrameCase::label>());
+INSTANTIATE_TEST_SUITE_P(Requests, RequestFrameTest, ::testing::ValuesIn(kFrameCases), CaseNameOf<&FrameCase::label>());
 
 }  // namespace

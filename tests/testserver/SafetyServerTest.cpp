@@ -5,8 +5,10 @@
 // client finds it: faults are 500 with a SOAP 1.2 Fault, what is not XML
 // gets 400 with its reason, slow requests get 408, requests without a
 // session are refused before their body, invalid text and deep trees do
-// not bring it down.
+// not bring it down. Its own failures (a save of the fixture, the wait for
+// its connections) are told with their cause.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,6 +18,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -200,28 +204,6 @@ const std::string& LogInRequest() {
     return request;
 }
 
-// A connection beyond the limit waits for a place, in the order it came,
-// rather than being refused.
-TEST_F(ServerTest, ConnectionsBeyondItsLimitWaitTheirTurn) {
-    ZantrixServerOptions options;
-    options.maxConnections = 1;
-    ASSERT_TRUE(StartServer(options));
-    // One connection whose request has begun holds the only place.
-    const int begun = ConnectLoopback(server.Port());
-    ASSERT_GE(begun, 0);
-    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 1; }));
-    ASSERT_EQ(40, ::send(begun, LogInRequest().data(), 40, MSG_NOSIGNAL));
-    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 0; }));
-    std::atomic<int> status{-1};
-    std::thread waiting([&] { status = Get(server.Port(), "/files/leaf.png"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(-1, status.load());  // still waiting, not refused
-    ::close(begun);
-    waiting.join();
-    EXPECT_EQ(200, status.load());
-    for (const std::string& line : server.Log()) EXPECT_EQ(std::string::npos, line.find("refused")) << line;
-}
-
 // A connection that waits up to a minute for its answer; -1 when none.
 int ConnectPatiently(int port) {
     const int fd = ConnectLoopback(port);
@@ -229,6 +211,74 @@ int ConnectPatiently(int port) {
     timeval patient{60, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
     return fd;
+}
+
+// A request that holds a place as long as the client keeps its
+// connection: an upload of a logged-in client whose head and first 128 KiB
+// have come (more than the server reads ahead of a place), the rest not.
+// Its place reads on, for a while that the options make long.
+int HoldAPlace(int port, const std::string& cookie) {
+    const int fd = ConnectLoopback(port);
+    const std::string head =
+        std::string("POST ") + kServicePath +
+        " HTTP/1.1\r\nHost: a\r\nContent-Type: application/soap+xml\r\nCookie: " + ZantrixServer::kSessionCookie + "=" +
+        cookie + "\r\nContent-Length: " + std::to_string(1 << 20) + "\r\n\r\n";
+    const std::string begun = head + std::string(128 * 1024, ' ');
+    if (fd >= 0 && ::send(fd, begun.data(), begun.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(begun.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ZantrixServerOptions OnePlaceHeldLong() {
+    ZantrixServerOptions options;
+    options.maxConnections = 1;
+    options.slowAfterMs = 10 * 60 * 1000;
+    options.requestDeadlineMs = 10 * 60 * 1000;
+    return options;
+}
+
+// A connection beyond the limit waits for a place, in the order it came,
+// rather than being refused.
+TEST_F(ServerTest, ConnectionsBeyondItsLimitWaitTheirTurn) {
+    ASSERT_TRUE(StartServer(OnePlaceHeldLong()));
+    const int holding = HoldAPlace(server.Port(), RawLogIn(server.Port()));
+    ASSERT_GE(holding, 0);
+    std::atomic<int> status{-1};
+    std::thread waiting([&] { status = Get(server.Port(), "/files/leaf.png"); });
+    // Still waiting, not refused.
+    EXPECT_TRUE(Eventually([&] { return server.WaitingConnections() == 1; }));
+    EXPECT_EQ(-1, status.load());
+    ::close(holding);
+    waiting.join();
+    EXPECT_EQ(200, status.load());
+    for (const std::string& line : server.Log()) EXPECT_EQ(std::string::npos, line.find("refused")) << line;
+}
+
+// The connections waiting for a place count within the bound of the
+// connections held: at the bound, with all of them waiting, the next ones
+// wait to be accepted; every one is answered once the place is free.
+TEST_F(ServerTest, ConnectionsWaitingForAPlaceCountWithinTheBound) {
+    ZantrixServerOptions options = OnePlaceHeldLong();
+    options.maxIdleConnections = 3;
+    ASSERT_TRUE(StartServer(options));
+    const int holding = HoldAPlace(server.Port(), RawLogIn(server.Port()));
+    ASSERT_GE(holding, 0);
+    const std::string get = "GET /files/leaf.png HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    std::vector<int> waiting;
+    for (size_t i = 0; i < 5; ++i) {
+        waiting.push_back(ConnectPatiently(server.Port()));
+        ASSERT_GE(waiting.back(), 0);
+        ASSERT_EQ(static_cast<ssize_t>(get.size()), ::send(waiting.back(), get.data(), get.size(), MSG_NOSIGNAL));
+        if (i < 3) ASSERT_TRUE(Eventually([&] { return server.WaitingConnections() == i + 1; }));
+    }
+    EXPECT_EQ(3u, server.WaitingConnections());
+    ::close(holding);
+    for (int fd : waiting) {
+        const std::string answer = ReadToClose(fd);
+        EXPECT_EQ(0u, answer.rfind("HTTP/1.1 200", 0)) << answer.substr(0, 300);
+    }
 }
 
 // Sends the rest of the log-in on the connection and reads its answer:
@@ -241,7 +291,8 @@ bool LogInAnsweredOn(int fd, size_t sent) {
         return false;
     }
     const std::string answer = ReadToClose(fd);
-    return answer.rfind("HTTP/1.1 200", 0) == 0 && answer.find("<ns1:LogInResult>0</ns1:LogInResult>") != std::string::npos;
+    return answer.rfind("HTTP/1.1 200", 0) == 0 &&
+           answer.find("<ns1:LogInResult>0</ns1:LogInResult>") != std::string::npos;
 }
 
 bool LogInAnswered(int port) { return LogInAnsweredOn(ConnectPatiently(port), 0); }
@@ -307,13 +358,15 @@ TEST_F(ServerTest, SlowClientsOfAnAddressLeaveThePlacesToItsOtherClients) {
             if (LogInAnswered(server.Port())) ++answered;
         });
     for (std::thread& t : logIns) t.join();
+    // Slow requests beyond the address's places are ended as too slow.
+    EXPECT_TRUE(Eventually([&] {
+        for (const std::string& line : server.Log())
+            if (line.find("\"(too slow)\"") != std::string::npos) return true;
+        return false;
+    }));
     done = true;
     for (std::thread& t : slow) t.join();
     EXPECT_EQ(20, answered.load());
-    // Slow requests beyond the address's places were ended as too slow.
-    int tooSlow = 0;
-    for (const std::string& line : server.Log()) tooSlow += line.find("\"(too slow)\"") != std::string::npos;
-    EXPECT_GT(tooSlow, 0);
 }
 
 // The request log in memory is the last lines within its bound; the log
@@ -521,6 +574,58 @@ TEST_F(SavingServerTest, ATreeTenThousandDeepIsSavedAndLoaded) {
     EXPECT_EQ(kDepth, reloaded.Descendants("root").size());
     EXPECT_EQ("top of the chain", reloaded.Find("c1")->name);
     EXPECT_EQ("c9999", reloaded.Find("c10000")->parent);
+}
+
+// ---- the server's own failures are told with their cause
+
+// A save of the fixture that fails (its file has become a folder) is told
+// with the file and the cause; the server goes on serving.
+TEST_F(SavingServerTest, AFailedSaveOfTheFixtureIsToldWithItsCause) {
+    StartSaving();
+    ASSERT_TRUE(LogIn());
+    const std::string fixture = folder.File("fixture.json");
+    ASSERT_TRUE(fs::remove(fixture));
+    ASSERT_TRUE(fs::create_directory(fixture));
+    testing::internal::CaptureStderr();
+    const bool renamed = Client()->SetItemName("{PG-1}", "Not saved");
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(renamed);
+    EXPECT_NE(std::string::npos, told.find("cannot save the fixture " + fixture + ": ")) << told;
+    EXPECT_NE(std::string::npos, told.find(std::strerror(EISDIR))) << told;
+    EXPECT_EQ(PMString("Not saved"), Client()->GetItemNameByID("{PG-1}"));
+}
+
+// The descriptors of the process that are epoll sets.
+std::set<int> EventPolls() {
+    std::set<int> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec).string() == "anon_inode:[eventpoll]")
+            found.insert(std::atoi(entry.path().filename().c_str()));
+    }
+    return found;
+}
+
+// The watching thread's wait for its connections failing (its epoll set
+// is no longer one) ends the server with the cause told, not in silence.
+TEST_F(ServerTest, AFailedWaitForTheConnectionsEndsTheServerWithItsCause) {
+    server.Stop();
+    const std::set<int> before = EventPolls();
+    ASSERT_TRUE(StartServer());
+    std::vector<int> added;
+    for (int fd : EventPolls())
+        if (!before.count(fd)) added.push_back(fd);
+    ASSERT_EQ(1u, added.size());
+    testing::internal::CaptureStderr();
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    ASSERT_EQ(added[0], ::dup3(null, added[0], O_CLOEXEC));
+    ::close(null);
+    const bool ended = Eventually([&] { return !server.Running(); });
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended);
+    EXPECT_NE(std::string::npos, told.find("cannot wait for its connections: " + std::string(std::strerror(EINVAL))))
+        << told;
 }
 
 TEST_F(ServerTest, ASlowRequestGets408AtItsDeadline) {

@@ -1,0 +1,83 @@
+// ClientConnection: a client's connection of the stand-in server, as the
+// watching thread and the serving places hand it to each other, and its
+// reads and writes, none of which waits: what the client has sent is read
+// as far as it has come, what it does not take yet is kept for later.
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+struct ssl_st;
+struct ssl_ctx_st;
+
+// How much of a client's requests is read ahead of their turn, and with it
+// how much of one request arrives before a place serves it: a request that
+// does not end within this many bytes (an upload) is served once they are
+// there, the rest read by its place.
+constexpr size_t kReadAheadBytes = 64 * 1024;
+
+struct ClientConnection {
+    using Clock = std::chrono::steady_clock;
+    // What the watching thread found of a request that did not arrive whole
+    // in time; its place answers it so.
+    enum class Verdict {
+        kNone,
+        kTimedOut,  // not whole within the request deadline
+        kTooSlow    // slow, and its address holds all its slow places
+    };
+
+    int socket = -1;
+    std::string address;            // the client's ("127.0.0.2")
+    unsigned long long number = 0;  // from 1, in the order of acceptance
+    ssl_st* tls = nullptr;          // the TLS session, from the first bytes on
+    bool tlsReady = false;          // its hand-shake is done
+    bool tlsWantsToWrite = false;   // its hand-shake or a read waits to write
+    int requests = 0;               // carried so far
+    // Closed unanswered once its next request begins (closeKeptConnections).
+    bool closeOnNextRequest = false;
+    // Closed once the client has taken its answers.
+    bool ending = false;
+    // Bytes of the client's next requests read ahead of their turn.
+    std::string pending;
+    // When the first bytes of the request that `pending` begins with came
+    // (of a TLS hand-shake, before it); the epoch while none have come.
+    Clock::time_point begun{};
+    // Until when a connection with no request begun is kept.
+    Clock::time_point quietUntil{};
+    bool slow = false;  // its request holds a slow place of its address
+    Verdict verdict = Verdict::kNone;
+    // Bytes of its answers that the client has not taken yet, in order.
+    std::string unsent;
+};
+
+// One read or write: the bytes it moved, none for now (the client has sent
+// no more, or takes no more), or the end of the connection (the client
+// closed it, or it failed).
+enum class Transfer { kMoved, kNotNow, kEnded };
+
+// Reads what has come of the client's requests into `pending` until
+// nothing more is there or it holds `bound` bytes; the first bytes of a
+// request set `begun`. kEnded when the client closed its side or the
+// connection failed (what was read stays).
+Transfer ReadPending(ClientConnection& connection, size_t bound);
+// Reads up to `length` bytes into `buffer` (*moved of them).
+Transfer ReadSome(ClientConnection& connection, char* buffer, size_t length, size_t* moved);
+// Writes as much of the bytes as the client takes now, after the bytes
+// still unsent: what it does not take is kept in `unsent`, in order.
+// kEnded when the connection failed.
+Transfer SendOrKeep(ClientConnection& connection, const char* bytes, size_t length);
+// Writes what is unsent as far as the client takes it.
+Transfer SendUnsent(ClientConnection& connection);
+
+// A step of the server side of the TLS hand-shake of a new connection (the
+// session made on the first). kMoved once it is done; kNotNow while it
+// waits for the client (tlsWantsToWrite tells which way); kEnded when it
+// failed or the client went (*why says which, "" when the client went
+// before sending anything).
+Transfer StepTlsHandshake(ClientConnection& connection, ssl_ctx_st* context, std::string* why);
+
+// Ends the sending side after the last answer (with TLS, after the close
+// alert): the client reads what was sent, then the end.
+void ShutSending(ClientConnection& connection);
+// Closes the socket and lets the TLS session go.
+void CloseConnection(ClientConnection& connection);
