@@ -32,6 +32,10 @@
 #include "UIDRef.h"
 #include "XMLReference.h"
 
+namespace FileUtils {
+class FileLock;
+}
+
 class TPublisher {
 public:
     // The optional log; nil: no log is kept.
@@ -55,6 +59,17 @@ public:
     std::function<bool()> stopAsked;
     // Whether the last Publish was stopped so.
     bool WasStopped() const { return stopped; }
+    // Told, with the project folder, when Publish finds another run (of
+    // this process or another) holding that folder and waits for it to end
+    // before it cuts the project file; stopAsked is asked while it waits.
+    // Empty: nobody is told.
+    std::function<void(const PMString& folder)> waitingReceiver;
+    // The lock file Publish holds in the project folder while it runs
+    // (FileUtils::FileLock: released when the run ends, also when its
+    // process is killed; never written nor removed).
+    static constexpr const char kFolderLockName[] = "tmpDocXml.lock";
+    // The error entry of a project file that cannot be opened.
+    static constexpr const char kProjectNotFound[] = "Xml-File not found";
 
     // ---- the run
     // Publishes the project file. With a non-zero snapshot flag the first
@@ -124,7 +139,15 @@ private:
     RunFiles* runFiles = nil;
     // Where the Documents that Publish wrote to their XML files lie in the
     // project text (nil outside Publish).
-    const CutDocuments* cutDocuments = nil;
+    CutDocuments* cutDocuments = nil;
+    // Holds the project folder for the run, waiting while another run
+    // holds it; false (an error entry said why, unless the run was stopped
+    // while it waited) when it cannot.
+    bool HoldProjectFolder(FileUtils::FileLock& lock, const PMString& folder);
+    // The error entry of a file of the run's own in the project folder that
+    // could not be written: what stands at its name (notOwn), else the
+    // folder and the reason.
+    void OwnFileFailed(const PMString& folder, const IDFile& file, const std::string& why, bool notOwn);
     // The XML file of the numbered Document as Publish wrote it, when the
     // text still holds it as the file's bytes; "" otherwise.
     std::string GetCutDocumentXML(const TProjectText& text, int32 number) const;
@@ -145,7 +168,7 @@ private:
     // Document's attributes are read, the text before its end (the
     // position of its end tag) is let go.
     bool PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
-                         const XMLFiles& tempFiles, K2Vector<PMString>& results);
+                         const XMLFiles& tempFiles);
     // Adds the document to the Book's book, which is made with its first
     // document (and saved at the closing steps).
     void AddToBook(BookRun& run, const IDFile& documentFile);

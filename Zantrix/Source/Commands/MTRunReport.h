@@ -25,6 +25,9 @@ public:
     // Reports the entries the log writes from now on. projectFile: the
     // project file the run reads (its documents are counted for the progress).
     void Attach(PELogWriter& log, const std::string& projectFile);
+    // Tells on err that the run waits for another run that publishes into
+    // the folder (TPublisher::waitingReceiver).
+    void ReportWaiting(const PMString& folder);
     // Looks the document over as the run hands it on (built, saved and
     // exported, before it is closed) and keeps what it finds for its file.
     // highRes: the run took its images from their HighResSrc (else from
