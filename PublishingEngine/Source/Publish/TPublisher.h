@@ -65,8 +65,9 @@ public:
     // Empty: nobody is told.
     std::function<void(const PMString& folder)> waitingReceiver;
     // The lock file Publish holds in the project folder while it runs
-    // (FileUtils::FileLock: released when the run ends, also when its
-    // process is killed; never written nor removed).
+    // (FileUtils::FileLock: never written, let go and removed when the run
+    // ends; a killed run's lock goes with its process, its file stays for
+    // the next run).
     static constexpr const char kFolderLockName[] = "tmpDocXml.lock";
     // The error entry of a project file that cannot be opened.
     static constexpr const char kProjectNotFound[] = "Xml-File not found";
