@@ -49,11 +49,11 @@ std::string Quote(const std::string& s) {
 }
 
 Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options,
-                      int limitSeconds) {
+                      int limitSeconds, const std::string& runner) {
     const char* bin = std::getenv("ZX_BIN_DIR");
     const std::string errFile = cacheRoot + "/stderr.txt";
     const std::string limit = limitSeconds > 0 ? "timeout -s KILL " + std::to_string(limitSeconds) + " " : "";
-    const std::string command = limit + Quote(std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/layout-host") + " " +
+    const std::string command = limit + runner + Quote(std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/layout-host") + " " +
                                 options + " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
     Outcome o;
     FILE* p = popen(command.c_str(), "r");

@@ -38,8 +38,9 @@ struct Outcome {
     std::string out;
     std::string err;
 };
+// runner: a command that runs the host ("setpriv ... "), "" for none.
 Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "",
-                      int limitSeconds = 0);
+                      int limitSeconds = 0, const std::string& runner = "");
 // The text as one word for the shell.
 std::string Quote(const std::string& s);
 

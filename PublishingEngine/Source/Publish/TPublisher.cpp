@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -16,11 +17,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "DocumentModel.h"
+#include "FileLock.h"
 #include "FilePieces.h"
 #include "HeldSaves.h"
 #include "Fonts.h"
@@ -158,16 +161,16 @@ public:
     void AddInput(const PMString& path, const char* role) {
         if (!path.IsEmpty()) Take(Resolved(path), PMString(NormalPath(path.GetUTF8String())), role);
     }
-    // The Documents' XML files, inputs for the whole run; noLinks (when
-    // given) tells of each cut file whether the cutting wrote it under a
-    // name that was no link, so it is taken as such without looking again.
-    void AddXMLFiles(const char* role, const std::vector<bool>* noLinks) {
+    // The Documents' XML files, inputs for the whole run. The cutting
+    // writes each into a file of its own name, never through a link, so a
+    // cut file is taken as such without looking at it again.
+    void AddXMLFiles(const char* role) {
         fXMLRole = role;
         if (fXMLFiles.AreCut()) fCut.assign(fXMLFiles.size(), false);
         for (size_t number = 1; number <= fXMLFiles.size(); ++number) {
             const PMString name = fXMLFiles.Name(number);
             if (name.IsEmpty()) continue;
-            std::string key = Resolved(name, noLinks && number <= noLinks->size() && (*noLinks)[number - 1]);
+            std::string key = Resolved(name, fXMLFiles.AreCut());
             if (CutNumber(key) || fTaken.count(key)) continue;
             if (fXMLFiles.AreCut() && IsCutKey(key, number)) {
                 fCut[number - 1] = true;
@@ -326,11 +329,22 @@ private:
 };
 
 // The declaration and each cut Document's place in the project file, in
-// the order of their XML files.
+// the order of their XML files, with the note of each file for the second
+// stop signal, which removes the files noted; a note is taken back once its
+// file is removed, and the rest when the run ends.
 struct TPublisher::CutDocuments {
+    PMString folder;
     std::string declaration;
     std::vector<std::pair<int32, int32>> pieces;  // position and length
-    std::vector<bool> writtenAsNoLink;            // of each XML file: its name was no link when written
+    std::vector<FileUtils::TemporaryFileNote> notes;
+    // Removes the numbered XML file (from 1) the run cut, and forgets its note.
+    void Remove(size_t number) {
+        if (number < 1 || number > notes.size()) return;
+        // remove(3) straight, as FileUtils::DeleteFile has std::filesystem
+        // do, without making the path's components
+        std::remove(UTF8Of(XMLFiles::CutName(folder, number)).c_str());
+        notes[number - 1].Forget();
+    }
 };
 
 // A document's first save, held: what it would have written, kept until
@@ -905,6 +919,44 @@ void TPublisher::UpdateBookNumbering(UIDRef book, const PMString& bookTag) {
 
 // ---------------------------------------------------------------- reading and cutting
 
+bool TPublisher::HoldProjectFolder(FileUtils::FileLock& lock, const PMString& folder) {
+    FileUtils::FileLock::State state = lock.TryLock();
+    if (state == FileUtils::FileLock::State::kBusy) {
+        Info(Join("waiting for another run in the project folder: ", folder));
+        if (waitingReceiver) waitingReceiver(folder);
+        // The lock is asked for again and again rather than waited on, so
+        // that a stop asked meanwhile ends the wait.
+        while ((state = lock.TryLock()) == FileUtils::FileLock::State::kBusy) {
+            if (IsStopping()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    if (state == FileUtils::FileLock::State::kLocked) return true;
+    OwnFileFailed(folder, lock.GetFile(), lock.GetFailure(), lock.GetFailureCode() == 0);
+    return false;
+}
+
+void TPublisher::OwnFileFailed(const PMString& folder, const IDFile& file, const std::string& why, bool notOwn) {
+    PMString text(FixedText("Error opening temp file"));
+    if (notOwn) {
+        // a name the run keeps for itself holds something else: named, and left
+        text.Append(": ");
+        text.Append(FileUtils::IDFileToPMString(file));
+        text.Append(" is ");
+        text.Append(PMString(why));
+        text.Append(
+            "; the run keeps this name in the project folder for a file of its own, and leaves what stands "
+            "there as it is.");
+    } else {
+        text.Append(": cannot write into the project folder ");
+        text.Append(folder);
+        text.Append(": ");
+        text.Append(PMString(why.empty() ? std::string("it cannot be written") : why));
+        text.Append(".");
+    }
+    Error(text);
+}
+
 PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snapshotFile, PMString resolution,
                              int16 wholePage) {
     const UnreportedCommands unreported;
@@ -914,7 +966,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     // A folder, FIFO or device is refused without waiting on it.
     FILE* f = projectFile.IsEmpty() ? nil : FileUtils::OpenRegularFile(IDFile(projectPath));
     if (!f) {
-        Error("Xml-File not found");
+        Error(kProjectNotFound);
         return PMString();
     }
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, &std::fclose);
@@ -960,13 +1012,15 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     if (documentsAt == std::string_view::npos) return PMString();
 
     const PMString folder(fs::path(projectPath).parent_path().string());
+    // The run holds its project folder until it ends: a second run there
+    // waits, so no two runs share the XML files cut under the same names.
+    FileUtils::FileLock lock(IDFile(UTF8Of(folder) + "/" + kFolderLockName));
+    if (!HoldProjectFolder(lock, folder)) return PMString();
     // A run killed while it wrote left the temporary files of its safe
     // writes beside their targets: they go now.
     FileUtils::RemoveLeftTemporaryFiles(IDFile(folder));
-    size_t cutFiles = 0;
-    // the cut files, known to a second signal, which removes them
-    std::vector<FileUtils::TemporaryFileNote> cutNotes;
     CutDocuments cut;
+    cut.folder = folder;
     cut.declaration = std::string(declaration);
     for (size_t from = documentsAt + 10;;) {
         const size_t at = bytes.find("<Document", from);
@@ -977,8 +1031,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         }
         if (IsStopping()) {
             // stopped while cutting: the files cut so far go again
-            for (size_t number = 1; number <= cutFiles; ++number)
-                std::remove(UTF8Of(XMLFiles::CutName(folder, number)).c_str());
+            for (size_t number = 1; number <= cut.notes.size(); ++number) cut.Remove(number);
             return PMString();
         }
         // An empty Document ("<Document .../>") ends with its tag.
@@ -988,21 +1041,23 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         if (close == std::string_view::npos) break;  // an element without its end: cutting stops here
         const size_t end = empty ? tagEnd + 1 : close + 11;
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
-        bool16 throughLink = kFalse;
-        const PMString cutName = XMLFiles::CutName(folder, cutFiles + 1);
+        const IDFile cutFile(UTF8Of(XMLFiles::CutName(folder, cut.notes.size() + 1)));
         // noted before it is made: a second signal between the two finds it
-        cutNotes.emplace_back(UTF8Of(cutName));
-        if (!FileUtils::WriteFilePiecesNotingLink(IDFile(UTF8Of(cutName)), pieces, 2, &throughLink)) {
-            // This Document and the later ones get no XML file: they are
-            // not built, and their earlier files stay as they were.
-            WriteFailed("Error opening temp file", cutName);
+        cut.notes.emplace_back(cutFile.GetPath());
+        std::string why;
+        const FileUtils::OwnWrite written = FileUtils::WriteOwnFilePieces(cutFile, pieces, 2, &why);
+        if (written != FileUtils::OwnWrite::kWritten) {
+            // Nothing of the run's stands there: the note goes, and this
+            // Document and the later ones get no XML file (they are not
+            // built, and their earlier files stay as they were).
+            cut.notes.pop_back();
+            OwnFileFailed(folder, cutFile, why, written == FileUtils::OwnWrite::kNotOwn);
             break;
         }
-        ++cutFiles;
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
-        cut.writtenAsNoLink.push_back(!throughLink);
         from = end;
     }
+    const size_t cutFiles = cut.notes.size();
     Info("Freeing buffer");
     file.reset();
     TProjectText text = TProjectText::FromBytes(std::move(buffer));
@@ -1059,7 +1114,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
     // file that the project names as a master.
     RunFiles files(tempFiles);
     files.AddInput(projectFile, "the project file");
-    files.AddXMLFiles("a Document's XML file", cutDocuments ? &cutDocuments->writtenAsNoLink : nil);
+    files.AddXMLFiles("a Document's XML file");
     CollectInputs(text, folder, files);
     runFiles = &files;
     struct EndOfRun {
@@ -1172,9 +1227,9 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         from = run.bookEnd;
     }
     // A stopped run leaves no XML file of a Document it did not reach.
-    if (stopped && tempFiles.AreCut())
+    if (stopped && tempFiles.AreCut() && cutDocuments)
         for (size_t later = static_cast<size_t>(number) + 1; later <= tempFiles.size(); ++later)
-            std::remove(UTF8Of(tempFiles.Name(later)).c_str());
+            cutDocuments->Remove(later);
     ReportProgress(number, static_cast<int32>(tempFiles.size()));
     return results;
 }
@@ -1292,9 +1347,11 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     // Imported, the structure holds the Document: its text is let go
     // before the build rather than held beside it to the run's end.
     std::string().swap(cutXML);
-    // remove(3) straight, as FileUtils::DeleteFile has std::filesystem do,
-    // without making the path's components
-    if (!temp.IsEmpty()) std::remove(temp.GetPath().c_str());
+    // The XML file goes once imported; a file the run cut, with its note.
+    if (tempFiles.AreCut() && cutDocuments)
+        cutDocuments->Remove(k);
+    else if (!temp.IsEmpty())
+        std::remove(temp.GetPath().c_str());
     if (imported != kSuccess) {
         // Malformed or too deeply nested: the document is neither built
         // nor written.

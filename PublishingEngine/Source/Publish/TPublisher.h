@@ -34,6 +34,10 @@
 #include "UIDRef.h"
 #include "XMLReference.h"
 
+namespace FileUtils {
+class FileLock;
+}
+
 class TPublisher {
 public:
     // The optional log; nil: no log is kept.
@@ -75,6 +79,18 @@ public:
     // the path.
     static constexpr const char* kUnfinishedDocument = "unfinished document: ";
     static constexpr const char* kUnfinishedOutput = "unfinished output: ";
+    // Told, with the project folder, when Publish finds another run (of
+    // this process or another) holding that folder and waits for it to end
+    // before it cuts the project file; stopAsked is asked while it waits.
+    // Empty: nobody is told.
+    std::function<void(const PMString& folder)> waitingReceiver;
+    // The lock file Publish holds in the project folder while it runs
+    // (FileUtils::FileLock: never written, let go and removed when the run
+    // ends; a killed run's lock goes with its process, its file stays for
+    // the next run).
+    static constexpr const char kFolderLockName[] = "tmpDocXml.lock";
+    // The error entry of a project file that cannot be opened.
+    static constexpr const char kProjectNotFound[] = "Xml-File not found";
 
     // ---- the run
     // Publishes the project file. With a non-zero snapshot flag the first
@@ -146,7 +162,15 @@ private:
     RunFiles* runFiles = nil;
     // Where the Documents that Publish wrote to their XML files lie in the
     // project text (nil outside Publish).
-    const CutDocuments* cutDocuments = nil;
+    CutDocuments* cutDocuments = nil;
+    // Holds the project folder for the run, waiting while another run
+    // holds it; false (an error entry said why, unless the run was stopped
+    // while it waited) when it cannot.
+    bool HoldProjectFolder(FileUtils::FileLock& lock, const PMString& folder);
+    // The error entry of a file of the run's own in the project folder that
+    // could not be written: what stands at its name (notOwn), else the
+    // folder and the reason.
+    void OwnFileFailed(const PMString& folder, const IDFile& file, const std::string& why, bool notOwn);
     // The XML file of the numbered Document as Publish wrote it, when the
     // text still holds it as the file's bytes; "" otherwise.
     std::string GetCutDocumentXML(const TProjectText& text, int32 number) const;

@@ -289,6 +289,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         report.ShowClosingStep(step, count, total);
     };
     publisher.stopAsked = [] { return HostStop::IsAsked(); };
+    publisher.waitingReceiver = [&](const PMString& folder) { report.ReportWaiting(folder); };
     const PMString result = publisher.Publish(xml, 0, PMString(), PMString(), 0);
     client->LogOut();
     if (!publisher.WasStopped()) report.ReportWarnings(result, highRes);

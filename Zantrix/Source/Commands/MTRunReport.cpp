@@ -20,6 +20,7 @@
 #include "TPagesBuilder.h"
 #include "TProjectText.h"
 #include "ScriptLabels.h"
+#include "TPublisher.h"
 #include "TextModel.h"
 #include "XMLElementTag.h"
 #include "XMLReference.h"
@@ -452,7 +453,13 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
         }
         return;
     }
-    const std::string words = text.GetUTF8String();
+    static const PMString kProjectNotFoundText(TPublisher::kProjectNotFound);
+    // The run's entry for a project file it cannot open is told with the
+    // cause, as the file is now (the log keeps the entry as it is).
+    const std::string words =
+        documentsStarted == 0 && text == kProjectNotFoundText
+            ? "the project file cannot be read: " + FileUtils::DescribeUnreadable(IDFile(projectAsGiven))
+            : text.GetUTF8String();
     // Before the first document an error concerns the project file as a
     // whole (it cannot be read, say): it is named as it was given.
     const std::string document = !currentDocument.empty() ? currentDocument
@@ -463,6 +470,14 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
     line.append("layout-host ").append(command).append(": error: ").append(document).append(": ");
     line.append(words).append("\n");
     err.write(line.data(), static_cast<std::streamsize>(line.size()));
+    ShowProgress();
+}
+
+void MTRunReport::ReportWaiting(const PMString& folder) {
+    std::string line = progressShown ? "\r\033[K" : "";
+    line.append("layout-host ").append(command).append(": waiting for another run that publishes into ");
+    line.append(folder.GetUTF8String()).append(" to end\n");
+    err.write(line.data(), static_cast<std::streamsize>(line.size())).flush();
     ShowProgress();
 }
 

@@ -33,6 +33,9 @@ public:
     // "saving document N of TOTAL", "exporting document N of TOTAL",
     // "exporting the book to PDF: page N of TOTAL".
     void ShowClosingStep(TPublisher::ClosingStep step, int32 count, int32 total);
+    // Tells on err that the run waits for another run that publishes into
+    // the folder (TPublisher::waitingReceiver).
+    void ReportWaiting(const PMString& folder);
     // Looks the document over as the run hands it on (built, saved and
     // exported, before it is closed) and keeps what it finds for its file.
     // highRes: the run took its images from their HighResSrc (else from

@@ -1,14 +1,30 @@
 #pragma once
-// Writing a file of pieces while telling whether its name was a link.
+// The files a run makes under names of its own in a folder it shares with
+// the user: written only into a regular file of their own name.
+#include <string>
 #include <string_view>
 
 #include "IDFile.h"
 
 namespace FileUtils {
-// Writes the pieces as WriteFilePieces does; *throughLink (when given)
-// becomes whether the file's name was a symbolic link, written through
-// all the same. A file written with *throughLink false was, when opened,
-// a file of its own name, no link.
-bool16 WriteFilePiecesNotingLink(const IDFile& file, const std::string_view* pieces, size_t count,
-                                 bool16* throughLink);
+
+// What stands at the path when it is not a regular file of its own name,
+// in words: "a symbolic link", "a folder, not a regular file", "a FIFO, not
+// a regular file", "a device, not a regular file", "a socket, not a regular
+// file", or with severalNames "a file of several names (a hard link)"; ""
+// for a regular file (of one name, when severalNames is asked) or no file.
+std::string DescribeNotOwnFile(const std::string& path, bool severalNames = true);
+
+// What WriteOwnFilePieces made of the file.
+enum class OwnWrite { kWritten, kNotOwn, kFailed };
+// Creates or replaces the file with the pieces as WriteFilePieces does, but
+// only a regular file of its own name: a symbolic link at the name (its
+// target is never opened), a folder, FIFO, device or socket, or a file of
+// several names (a hard link, whose other names would change with it) is
+// refused and left as it is: kNotOwn, *why (when given) saying what stands
+// there (DescribeNotOwnFile). kFailed, the file removed again, when it
+// cannot be made or written whole: *why and the thread's last write failure
+// give the system's words.
+OwnWrite WriteOwnFilePieces(const IDFile& file, const std::string_view* pieces, size_t count, std::string* why);
+
 }  // namespace FileUtils

@@ -191,49 +191,97 @@ ReadOutcome ReadRegularFile(const IDFile& file, std::string* bytes, int64 limitB
     return outcome;
 }
 
-bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_t count) {
-    return WriteFilePiecesNotingLink(file, pieces, count, nullptr);
+namespace {
+// Writes the pieces into the open file and closes it; false (the file
+// removed again, the reason noted) when they are not all written.
+bool16 WriteAndClose(int fd, const IDFile& file, const std::string_view* pieces, size_t count) {
+    int error = WriteWhole(fd, pieces, count);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return kTrue;
+    NoteWriteFailure(error);
+    ::unlink(file.GetPath().c_str());
+    return kFalse;
 }
 
-bool16 WriteFilePiecesNotingLink(const IDFile& file, const std::string_view* pieces, size_t count,
-                                 bool16* throughLink) {
-    if (throughLink) *throughLink = kFalse;
+// What the file's status shows when it is not a regular file of its own name.
+const char* NotOwnKind(const struct stat& info, bool severalNames) {
+    if (S_ISLNK(info.st_mode)) return "a symbolic link";
+    if (S_ISDIR(info.st_mode)) return "a folder, not a regular file";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO, not a regular file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device, not a regular file";
+    if (S_ISSOCK(info.st_mode)) return "a socket, not a regular file";
+    if (!S_ISREG(info.st_mode)) return "not a regular file";
+    if (severalNames && info.st_nlink > 1) return "a file of several names (a hard link)";
+    return nullptr;
+}
+}  // namespace
+
+bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_t count) {
     if (file.IsEmpty()) return kFalse;
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-    // Asked, the name is opened as no link first: one that is a link fails
-    // so (ELOOP) and is opened again, followed.
-    int fd = ::open(file.GetPath().c_str(), throughLink ? kFlags | O_NOFOLLOW : kFlags, 0666);
-    if (fd < 0 && throughLink && errno == ELOOP) {
-        *throughLink = kTrue;
-        fd = ::open(file.GetPath().c_str(), kFlags, 0666);
-    }
+    const int fd = ::open(file.GetPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         NoteWriteFailure(errno);
         return kFalse;
     }
-    bool written = true;
-    if (const int error = WriteWhole(fd, pieces, count)) {
-        NoteWriteFailure(error);
-        written = false;
+    return WriteAndClose(fd, file, pieces, count);
+}
+
+std::string DescribeNotOwnFile(const std::string& path, bool severalNames) {
+    struct stat info;
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0) return std::string();
+    const char* kind = NotOwnKind(info, severalNames);
+    return kind ? kind : std::string();
+}
+
+OwnWrite WriteOwnFilePieces(const IDFile& file, const std::string_view* pieces, size_t count, std::string* why) {
+    if (why) why->clear();
+    if (file.IsEmpty()) {
+        if (why) *why = "no file named";
+        return OwnWrite::kFailed;
     }
-    if (::close(fd) != 0 && written) {
-        NoteWriteFailure(errno);
-        written = false;
+    const char* const path = file.GetPath().c_str();
+    const auto notOwn = [&](const char* kind) {
+        if (why) *why = kind;
+        return OwnWrite::kNotOwn;
+    };
+    // What stands there is looked at before it is opened (a device is not
+    // even opened), and again on the open file against one swapped in
+    // meanwhile: no link is followed (O_NOFOLLOW), a FIFO does not wait
+    // (O_NONBLOCK), and the file is cut to nothing only once it is known
+    // to be a regular file of one name.
+    struct stat info;
+    if (::lstat(path, &info) == 0)
+        if (const char* kind = NotOwnKind(info, true)) return notOwn(kind);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int failure = errno;
+        if (::lstat(path, &info) == 0)
+            if (const char* kind = NotOwnKind(info, true)) return notOwn(kind);
+        NoteWriteFailure(failure);
+        if (why) *why = GetLastWriteFailure();
+        return OwnWrite::kFailed;
     }
-    if (!written) ::unlink(file.GetPath().c_str());
-    return written ? kTrue : kFalse;
+    if (const char* kind = ::fstat(fd, &info) == 0 ? NotOwnKind(info, true) : "not a regular file") {
+        ::close(fd);
+        return notOwn(kind);
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        NoteWriteFailure(failure);
+        if (why) *why = GetLastWriteFailure();
+        return OwnWrite::kFailed;
+    }
+    if (WriteAndClose(fd, file, pieces, count)) return OwnWrite::kWritten;
+    if (why) *why = GetLastWriteFailure();
+    return OwnWrite::kFailed;
 }
 
 std::string DescribeUnreadable(const IDFile& file) {
     if (file.IsEmpty()) return "no file named";
     struct stat info;
     if (::stat(file.GetPath().c_str(), &info) != 0) return std::strerror(errno);
-    const char* kind = S_ISDIR(info.st_mode)                            ? "a folder"
-                       : S_ISFIFO(info.st_mode)                         ? "a FIFO"
-                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                       : S_ISSOCK(info.st_mode)                         ? "a socket"
-                                                                        : nullptr;
-    if (kind) return std::string(kind) + ", not a regular file";
+    if (!S_ISREG(info.st_mode)) return NotOwnKind(info, false);
     if (::access(file.GetPath().c_str(), R_OK) != 0) return std::strerror(errno);
     return "it cannot be opened";
 }

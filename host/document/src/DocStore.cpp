@@ -116,7 +116,7 @@ struct ByPath {
 };
 
 struct Registry {
-    std::vector<std::unique_ptr<Doc>> docs;  // in order of opening
+    std::deque<std::unique_ptr<Doc>> docs;  // in order of opening
     DocIndex<ByBase> byBase;
     // canonical file path -> the open document (or book) of that file
     DocIndex<ByPath> documentFiles, bookFiles;
@@ -139,7 +139,7 @@ void UnindexFile(Doc* d) {
 }
 }  // namespace
 
-const std::vector<std::unique_ptr<Doc>>& Documents() { return Reg().docs; }
+const std::deque<std::unique_ptr<Doc>>& Documents() { return Reg().docs; }
 
 int32 CountOpenDocuments() { return Reg().documents; }
 
@@ -202,12 +202,16 @@ void DestroyDoc(Doc* d) {
         r.lastDoc = nil;
     }
     r.byBase.Remove(d);
-    // mostly the newest closes first: looked for from the back
-    auto at = std::find_if(r.docs.rbegin(), r.docs.rend(),
-                           [d](const std::unique_ptr<Doc>& held) { return held.get() == d; });
-    std::unique_ptr<Doc> hold = std::move(*at);
-    r.docs.erase(std::next(at).base());
-    if (r.docs.empty()) std::vector<std::unique_ptr<Doc>>().swap(r.docs);
+    // Looked for from both ends at once and taken out at its end: a user
+    // mostly closes the newest, a publishing run its documents oldest first,
+    // so a close costs the same with ten thousand open as with ten.
+    size_t at = r.docs.size();
+    for (size_t front = 0, back = r.docs.size(); front < back && at == r.docs.size(); ++front, --back)
+        at = r.docs[front].get() == d ? front : r.docs[back - 1].get() == d ? back - 1 : at;
+    if (at == r.docs.size()) return;
+    std::unique_ptr<Doc> hold = std::move(r.docs[at]);
+    r.docs.erase(r.docs.begin() + static_cast<std::ptrdiff_t>(at));
+    if (r.docs.empty()) std::deque<std::unique_ptr<Doc>>().swap(r.docs);
     hold.reset();
 }
 

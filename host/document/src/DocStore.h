@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -783,7 +784,7 @@ const BlockList<UID>& LinkList(const Doc* d);
 // Documents and books, in order of opening. Add through AddDocStore (or
 // NewDocStore), remove through DestroyDoc, so the indexes stay in step; a
 // change of the list leaves no iterator into it valid.
-const std::vector<std::unique_ptr<Doc>>& Documents();
+const std::deque<std::unique_ptr<Doc>>& Documents();
 int32 CountOpenDocuments();  // documents, not books
 Doc* FindDoc(IDataBase* db);
 Doc* FindDoc(const UIDRef& ref);  // the live document (not book) of the reference

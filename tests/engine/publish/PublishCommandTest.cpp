@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,7 +292,9 @@ TEST_F(PublishCommand, ARunThatMadeNothingFails) {
         std::string error;
     };
     const Case cases[] = {
-        {"nope/project.xml", "layout-host publish: error: nope/project.xml: Xml-File not found\n"},
+        {"nope/project.xml",
+         "layout-host publish: error: nope/project.xml: the project file cannot be read: No such file or "
+         "directory\n"},
         {Quote(fProject.File("cut.xml")),
          "layout-host publish: error: " + fProject.File("cut.xml") +
              ": The project file is not well-formed XML: the tag \"Document\" is not closed by \">\" (line 3, column "
@@ -422,6 +425,72 @@ TEST_F(PublishCommand, DumpAndExportNameWhyAFileCannotBeRead) {
             EXPECT_EQ(o.out, "") << command << " " << c.path;
             EXPECT_EQ(o.err, "layout-host " + std::string(command) + ": " + c.path + ": " + c.why + "\n");
         }
+}
+
+// Runs layout-host as a user whom file permissions bind: root, whom they do
+// not bind, runs it as nobody (setpriv), its cache root and the folders
+// given opened to others; nullopt when that cannot be done.
+std::optional<Outcome> RunAsBoundUser(const TempDir& cache, const std::string& args,
+                                      const std::vector<std::string>& folders) {
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
+        prefix = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(cache.Path(), fs::perms::all);
+        for (const std::string& folder : folders)
+            fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+    return RunLayoutHost(cache.Path(), args, "", 0, prefix);
+}
+
+// `publish` of a project file it cannot read names the cause, as `dump`
+// does; its log keeps the run's entry "Xml-File not found".
+TEST_F(PublishCommand, NamesWhyTheProjectFileCannotBeRead) {
+    ASSERT_EQ(::mkdir(fProject.File("folder.xml").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(fProject.File("pipe.xml").c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileText(fProject.File("locked.xml"), kProject));
+    ASSERT_EQ(::chmod(fProject.File("locked.xml").c_str(), 0), 0);
+    struct Case {
+        std::string project;
+        std::string why;
+        bool asBoundUser;
+    };
+    const Case cases[] = {
+        {fProject.File("folder.xml"), "a folder, not a regular file", false},
+        {fProject.File("pipe.xml"), "a FIFO, not a regular file", false},
+        {fProject.File("missing.xml"), "No such file or directory", false},
+        {fProject.File("project.xml/inside.xml"), "Not a directory", false},
+        {fProject.File("locked.xml"), "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        TempDir cache;
+        const std::string log = cache.File("run.log");
+        const std::string args = "publish --log " + Quote(log) + " " + Quote(c.project);
+        const std::optional<Outcome> o =
+            c.asBoundUser ? RunAsBoundUser(cache, args, {fProject.Path()}) : RunLayoutHost(cache.Path(), args);
+        if (!o) continue;  // no user whom permissions bind
+        EXPECT_EQ(o->exitCode, 1) << c.project;
+        EXPECT_EQ(o->err, "layout-host publish: error: " + c.project + ": the project file cannot be read: " + c.why +
+                              "\nlayout-host publish: the run made no file\n");
+        EXPECT_NE(ReadFileText(log).find(">Xml-File not found</melding>"), std::string::npos) << c.project;
+    }
+}
+
+// `publish` into a folder it cannot write into names the folder and why,
+// not the files it would make there, and leaves the folder as it was.
+TEST_F(PublishCommand, NamesTheProjectFolderItCannotWriteInto) {
+    TempDir cache;
+    ASSERT_EQ(::chmod(fProject.Path().c_str(), 0555), 0);
+    const std::optional<Outcome> o = RunAsBoundUser(cache, "publish " + ProjectFile(), {});
+    ::chmod(fProject.Path().c_str(), 0755);
+    if (!o) GTEST_SKIP() << "no user whom permissions bind";
+    EXPECT_EQ(o->exitCode, 1);
+    EXPECT_EQ(o->err, "layout-host publish: error: " + fProject.File("project.xml") +
+                          ": Error opening temp file: cannot write into the project folder " + fProject.Path() +
+                          ": Permission denied.\nlayout-host publish: the run made no file\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fProject.Path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"project.xml"});
 }
 
 // What a user wants to know of the documents built, one warning a finding.
@@ -814,14 +883,16 @@ TEST_F(PublishCommand, PrintsTheResultAsJSONWhenAsked) {
     // a warning's document file, Document and lines of the project file
     EXPECT_EQ(result["warnings"], nlohmann::json::parse(R"([{"document": "a.indd",
         "text": "the document was built with no page items", "documentName": "A", "line": 3, "documentLine": 3}])"));
-    // An error entry comes with its document and function.
+    // An error entry comes with its document and function, told as on
+    // standard error.
     const Outcome missing = RunLayoutHost(fCache.Path(), "publish --json " + Quote(fProject.File("missing.xml")));
     EXPECT_EQ(missing.exitCode, 1);
     const nlohmann::json failed = nlohmann::json::parse(missing.out);
-    EXPECT_EQ(
-        failed["errors"],
-        nlohmann::json::array(
-            {{{"document", fProject.File("missing.xml")}, {"function", "Publish"}, {"text", "Xml-File not found"}}}));
+    EXPECT_EQ(failed["errors"], nlohmann::json::array({{{"document", fProject.File("missing.xml")},
+                                                        {"function", "Publish"},
+                                                        {"text",
+                                                         "the project file cannot be read: No such file or "
+                                                         "directory"}}}));
     EXPECT_TRUE(failed["files"].empty());
 }
 

@@ -618,8 +618,8 @@ TEST_F(PublishRun, TheRefusalOverADocumentsXmlFileNamesIt) {
 }
 
 // The Document XML files of a run hold their names against its outputs,
-// whether a name is a link the cutting writes through or a file of its
-// own, and also once the file is gone again.
+// also once the file is gone again (a name that holds a link is refused
+// before: CutFilesTest.cpp).
 struct XmlFileCase {
     const char* name;
     std::string documents;                                        // the Book's Documents
@@ -635,7 +635,6 @@ struct XmlFileCase {
 std::string XmlFileOf(const std::string& document) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + document.substr(0, document.size() - 1);
 }
-const std::string kDocX = Doc(" Name=\"X\" DocFilename=\"x.indd\"");
 
 const XmlFileCase kXmlFileCases[] = {
     {"a name of its own, refused after its file is gone",
@@ -645,27 +644,6 @@ const XmlFileCase kXmlFileCases[] = {
      {"a.indd"},
      {"tmpDocXml1.xml > tmpDocXml1.xml"},
      {{"tmpDocXml1.xml", ""}, {"tmpDocXml2.xml", XmlFileOf(Doc(" Name=\"B\" DocFilename=\"tmpDocXml1.xml\""))}}},
-    {"a name linked to a file in the folder",
-     kDocA + Doc(" Name=\"B\" DocFilename=\"x.xml\""),
-     {{"tmpDocXml2.xml", "x.xml"}},
-     {},
-     {"a.indd"},
-     {"x.xml > tmpDocXml2.xml"},
-     {{"x.xml", XmlFileOf(Doc(" Name=\"B\" DocFilename=\"x.xml\""))}}},
-    {"a name linked to a file in a folder below",
-     kDocA + kDocX + kDocB,
-     {{"tmpDocXml2.xml", "sub/x.indd"}, {"x.indd", "sub/x.indd"}},
-     {"sub"},
-     {"a.indd", "b.indd"},
-     {"x.indd > tmpDocXml2.xml"},
-     {{"sub/x.indd", XmlFileOf(kDocX)}, {"tmpDocXml3.xml", ""}}},
-    {"a name linked to a later document's file",
-     kDocA + kDocB,
-     {{"tmpDocXml1.xml", "b.indd"}},
-     {},
-     {"a.indd"},
-     {"b.indd > tmpDocXml1.xml"},
-     {{"tmpDocXml1.xml", ""}, {"b.indd", XmlFileOf(kDocA)}}},
 };
 
 void PrintTo(const XmlFileCase& c, std::ostream* os) { *os << c.name; }

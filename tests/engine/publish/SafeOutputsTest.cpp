@@ -326,6 +326,7 @@ struct RefusedCase {
     const char* step;               // its text up to the file
     std::vector<std::string> made;  // the files the run made
     std::vector<std::string> kept;  // the documents whose earlier files the book keeps
+    bool namesFolder = false;       // the error names the project folder, not the run's own file
 };
 
 const RefusedCase kRefusals[] = {
@@ -341,7 +342,8 @@ const RefusedCase kRefusals[] = {
      "Publish",
      "Error opening temp file",
      {"b.indb", "a.indd", "b.pdf"},
-     {"b.indd", "c.indd"}},
+     {"b.indd", "c.indd"},
+     true},
     {"the book",
      "b.indb",
      "Publish",
@@ -384,8 +386,8 @@ TEST_P(RefusedWrite, IsAnErrorThatNamesTheFileAndKeepsTheEarlierOne) {
     const std::vector<std::string> made = PublishLater(0);
     hostfile::SetFileWriteFunction(nullptr);
     EXPECT_EQ(made, c.made);
-    std::vector<std::string> errors = {std::string(c.step) + ": " + InFolder(c.file) + ": " + std::strerror(ENOSPC) +
-                                       "."};
+    const std::string place = c.namesFolder ? "cannot write into the project folder " + Folder() : InFolder(c.file);
+    std::vector<std::string> errors = {std::string(c.step) + ": " + place + ": " + std::strerror(ENOSPC) + "."};
     for (const std::string& kept : c.kept)
         errors.push_back("Book of BookFilename attribute keeps the earlier file of the Document at its place: " +
                          InFolder(kept));

@@ -19,6 +19,7 @@
 #include "IDFile.h"
 #include "ReplacingFile.h"
 #include "TestSupport.h"
+#include "UnreadableFiles.h"
 
 namespace {
 
@@ -186,48 +187,80 @@ TEST_P(RenameFileTest, RenamesAsTheSystemDoes) {
 INSTANTIATE_TEST_SUITE_P(Renames, RenameFileTest, ::testing::ValuesIn(kRenames), CaseNameOf<&RenameCase::label>());
 
 // A write of two pieces ("ab", "cd") to a name (under a fresh folder like
-// the renames' one, with a link "dangling" to "new" and a link "tofolder"
-// to "dir"): whether it is written, whether the name was a link, and the
-// file that then holds the text ("": none).
+// the renames' one, with a link "dangling" to "new", a link "tofolder" to
+// "dir", a FIFO "fifo" and a second name "hard" of "b"): what the write
+// made of it, what it says stands there when it refuses it, and the file
+// that then holds the text ("": none). Whatever stood there and was
+// refused is as it was: a link stays a link, its target keeps its text (or
+// stays absent), a FIFO is not waited on.
 struct PiecesCase {
     const char* label;
     const char* name;
-    bool written;
-    bool throughLink;
+    FileUtils::OwnWrite outcome;
+    const char* why;  // for a refusal: what stands there
     const char* holder;
 };
 
 const PiecesCase kPieces[] = {
-    {"ANewFile", "c", true, false, "c"},
-    {"OverAnExistingFile", "b", true, false, "b"},
-    {"ThroughALinkToAFile", "link", true, true, "a"},
-    {"ThroughALinkToNoFileYet", "dangling", true, true, "new"},
-    {"ALinkToAFolder", "tofolder", false, true, ""},
-    {"AFolder", "dir", false, false, ""},
-    {"InAMissingFolder", "none/c", false, false, ""},
-    {"NoName", "", false, false, ""},
+    {"ANewFile", "c", FileUtils::OwnWrite::kWritten, "", "c"},
+    {"OverAnExistingFile", "a", FileUtils::OwnWrite::kWritten, "", "a"},
+    {"ALinkToAFile", "link", FileUtils::OwnWrite::kNotOwn, "a symbolic link", ""},
+    {"ALinkToNoFileYet", "dangling", FileUtils::OwnWrite::kNotOwn, "a symbolic link", ""},
+    {"ALinkToAFolder", "tofolder", FileUtils::OwnWrite::kNotOwn, "a symbolic link", ""},
+    {"AFolder", "dir", FileUtils::OwnWrite::kNotOwn, "a folder, not a regular file", ""},
+    {"AFIFO", "fifo", FileUtils::OwnWrite::kNotOwn, "a FIFO, not a regular file", ""},
+    {"ASecondNameOfAFile", "hard", FileUtils::OwnWrite::kNotOwn, "a file of several names (a hard link)", ""},
+    {"InAMissingFolder", "none/c", FileUtils::OwnWrite::kFailed, "No such file or directory", ""},
+    {"NoName", "", FileUtils::OwnWrite::kFailed, "no file named", ""},
 };
 
-class WriteFilePiecesTest : public ::testing::TestWithParam<PiecesCase> {};
+class WriteOwnFilePiecesTest : public ::testing::TestWithParam<PiecesCase> {};
 
-TEST_P(WriteFilePiecesTest, WritesAndTellsWhetherTheNameWasALink) {
+// What stands at a name, to be compared before and after.
+std::string Standing(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return "nothing";
+    std::string text = std::to_string(info.st_mode) + ":" + std::to_string(info.st_ino);
+    if (S_ISLNK(info.st_mode)) {
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n > 0) text += ">" + std::string(target, static_cast<size_t>(n)) + ":" + Standing(std::string(target, n));
+    } else if (S_ISREG(info.st_mode)) {
+        text += "=" + ReadFileText(path);
+    }
+    return text;
+}
+
+TEST_P(WriteOwnFilePiecesTest, WritesOnlyAFileOfItsOwnName) {
     const PiecesCase& c = GetParam();
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(MakeFilesToWorkOn(dir));
     ASSERT_EQ(::symlink(dir.File("new").c_str(), dir.File("dangling").c_str()), 0);
     ASSERT_EQ(::symlink(dir.File("dir").c_str(), dir.File("tofolder").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::link(dir.File("b").c_str(), dir.File("hard").c_str()), 0);
     const std::string_view pieces[] = {"ab", "cd"};
     const IDFile file(std::string(c.name).empty() ? std::string() : dir.File(c.name));
-    bool16 throughLink = !c.throughLink;
-    EXPECT_EQ(c.written, bool(FileUtils::WriteFilePiecesNotingLink(file, pieces, 2, &throughLink)));
-    EXPECT_EQ(c.throughLink, bool(throughLink));
-    if (std::string(c.holder).empty()) return;
-    EXPECT_EQ(ReadFileText(dir.File(c.holder)), "abcd");
-    struct stat info;
-    ASSERT_EQ(::lstat(file.GetPath().c_str(), &info), 0);
-    EXPECT_EQ(c.throughLink, S_ISLNK(info.st_mode));  // a link stays one
+    const std::string before = Standing(file.GetPath());
+    std::string why = "not told";
+    const FileUtils::OwnWrite outcome =
+        ReadWithoutWaiting(file.GetPath(), [&] { return FileUtils::WriteOwnFilePieces(file, pieces, 2, &why); });
+    EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(outcome));
+    EXPECT_EQ(why, c.why);
+    if (!std::string(c.holder).empty()) {
+        EXPECT_EQ(ReadFileText(dir.File(c.holder)), "abcd");
+        struct stat info;
+        ASSERT_EQ(::lstat(file.GetPath().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        return;
+    }
+    if (!file.IsEmpty()) EXPECT_EQ(Standing(file.GetPath()), before);
+    // the files the refused names stand for keep their text, and no new one is made
+    EXPECT_EQ(ReadFileText(dir.File("a")), "A");
+    EXPECT_EQ(ReadFileText(dir.File("b")), "B");
+    EXPECT_NE(::access(dir.File("new").c_str(), F_OK), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, WriteFilePiecesTest, ::testing::ValuesIn(kPieces), CaseNameOf<&PiecesCase::label>());
+INSTANTIATE_TEST_SUITE_P(Names, WriteOwnFilePiecesTest, ::testing::ValuesIn(kPieces), CaseNameOf<&PiecesCase::label>());
 
 }  // namespace
