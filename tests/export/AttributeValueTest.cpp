@@ -353,8 +353,11 @@ TEST_P(AttributeValueItemTest, EveryKindListsTheLabelAsTheLabelReads) {
         const PMString reads = HostLabels::GetPlainLabel(item);
         const WPPageItemEntry entry = WPPagesPrinter::CollectItem(page, item);
         EXPECT_EQ(WideString(reads).GetUTF8String(), ScriptLabelOf(entry.attributes)) << label;
-        for (const WPAttribute& a : entry.attributes)
-            if (a.name == WPAttributeName("ScriptLabel")) EXPECT_EQ(reads, a.value.GetPMString()) << label;
+        for (const WPAttribute& a : entry.attributes) {
+            if (a.name == WPAttributeName("ScriptLabel")) {
+                EXPECT_EQ(reads, a.value.GetPMString()) << label;
+            }
+        }
         if (GetParam().kind == std::string("ImageFrame")) {
             const UIDRef image = Ref(HostPageItems::GetNthChild(item, 0));
             HostLabels::SetPlainLabel(image, label);

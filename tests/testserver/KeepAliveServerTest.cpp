@@ -250,15 +250,20 @@ TEST_F(ServerTest, EachCallAndDownloadOfTheClientHasAConnectionOfItsOwn) {
     for (const json& line : lines) {
         operations.push_back(line.value("operation", "?"));
         connections.insert(line.value("connection", 0ull));
-        if (line.value("operation", "") != "GET") EXPECT_EQ("1.2", line.value("soap", "")) << line.dump();
+        if (line.value("operation", "") != "GET") {
+            EXPECT_EQ("1.2", line.value("soap", "")) << line.dump();
+        }
     }
     EXPECT_EQ((std::vector<std::string>{"LogIn", "GetItemNameByID", "GetItemNameByID", "DownloadMediaItem",
                                         "GetDataFieldValue", "GET", "LogOut"}),
               operations);
     EXPECT_EQ(lines.size(), connections.size());
     EXPECT_EQ(0u, connections.count(0));
-    for (const std::string& raw : server.RawRequests())
-        if (raw.rfind("POST ", 0) == 0) EXPECT_EQ("close", Header(raw, "Connection")) << raw.substr(0, 400);
+    for (const std::string& raw : server.RawRequests()) {
+        if (raw.rfind("POST ", 0) == 0) {
+            EXPECT_EQ("close", Header(raw, "Connection")) << raw.substr(0, 400);
+        }
+    }
 }
 
 // A server that ends each connection after its answer without saying so

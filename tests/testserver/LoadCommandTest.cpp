@@ -304,7 +304,9 @@ TEST_P(CacheFolderLoadTest, NamesTheFolderAndWhyItCannotBeWritten) {
     EXPECT_NE(operations.end(), std::find(operations.begin(), operations.end(), "BuildPublishXml"));
     ASSERT_FALSE(operations.empty());
     EXPECT_EQ("LogOut", operations.back());
-    if (!c.readOnlyFolder) EXPECT_EQ("in the way", ReadFileText(blocker));
+    if (!c.readOnlyFolder) {
+        EXPECT_EQ("in the way", ReadFileText(blocker));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, CacheFolderLoadTest, ::testing::ValuesIn(kCacheFolderCases),

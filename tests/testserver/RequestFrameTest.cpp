@@ -52,7 +52,9 @@ TEST_P(RequestFrameTest, TakesTheRequestAndLeavesWhatFollows) {
 TEST_P(RequestFrameTest, TellsWhetherTheBytesBeginWithAWholeRequest) {
     const FrameCase& c = GetParam();
     EXPECT_TRUE(BeginsWithWholeRequest(c.request + "GET /next HTTP/1.1\r\n"));
-    if (c.framed) EXPECT_FALSE(BeginsWithWholeRequest(c.request.substr(0, c.request.size() - 1)));
+    if (c.framed) {
+        EXPECT_FALSE(BeginsWithWholeRequest(c.request.substr(0, c.request.size() - 1)));
+    }
 }
 
 const FrameCase kFrameCases[] = {

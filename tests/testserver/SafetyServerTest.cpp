@@ -271,7 +271,9 @@ TEST_F(ServerTest, ConnectionsWaitingForAPlaceCountWithinTheBound) {
         waiting.push_back(ConnectPatiently(server.Port()));
         ASSERT_GE(waiting.back(), 0);
         ASSERT_EQ(static_cast<ssize_t>(get.size()), ::send(waiting.back(), get.data(), get.size(), MSG_NOSIGNAL));
-        if (i < 3) ASSERT_TRUE(Eventually([&] { return server.WaitingConnections() == i + 1; }));
+        if (i < 3) {
+            ASSERT_TRUE(Eventually([&] { return server.WaitingConnections() == i + 1; }));
+        }
     }
     EXPECT_EQ(3u, server.WaitingConnections());
     ::close(holding);
@@ -469,7 +471,7 @@ TEST_F(ServerTest, FaultsAreSoap12FaultsWithStatus500) {
 
 TEST_F(ServerTest, ARequestThatIsNotXMLGets400WithItsReason) {
     const std::string junk = "this is not XML";
-    for (const std::string& type : {"application/soap+xml", "text/plain"}) {
+    for (const char* type : {"application/soap+xml", "text/plain"}) {
         std::string body;
         const int status =
             Exchange(server.Port(),

@@ -70,7 +70,9 @@ TEST_P(PasswordPromptTest, EndsAtOnceWithTheTerminalAsItWas) {
     EXPECT_FALSE(asking.c_lflag & ECHO);
 
     const std::string keys = c.keys;
-    if (!keys.empty()) ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
+    if (!keys.empty()) {
+        ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
+    }
     for (int signal : c.signals) ::kill(host.Pid(), signal);
     // at once: well within the bound, which only a prompt that goes on waiting reaches
     const int status = host.Wait(60, fMaster, &shown);

@@ -469,8 +469,6 @@ TEST_P(SessionUsageTest, WrongUseExitsTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, SessionUsageTest, ::testing::ValuesIn(kUsageCases), CaseNameOf<&UsageCase::label>());
 
-}  // namespace
-
 TEST_F(SessionCommandTest, ActsOnTreeNodesAsAUserCanAndDumpsTheLaidOutRows) {
     const SessionRun run = Run("tree.session");
     ASSERT_EQ(1, run.exitCode) << run.err;  // the last step finds no shown tree
@@ -639,3 +637,5 @@ TEST_F(SessionCommandTest, APanelPictureIsWrittenOnlyForAStepThatChangedHowThePa
         EXPECT_NE(ReadFileText(pictures + "/" + written[i - 1]), ReadFileText(pictures + "/" + written[i])) << i;
     EXPECT_EQ("ok", run.Result(2));
 }
+
+}  // namespace

@@ -108,12 +108,24 @@ TEST_P(CutName, ThatHoldsNoFileOfTheRunIsRefusedAndLeftAsItIs) {
     const std::string users = elsewhere.File("notes.txt"), name = InFolder("tmpDocXml2.xml");
     ASSERT_TRUE(WriteFileText(users, "the user's words"));
     const std::string kind = c.kind;
-    if (kind == "outside") ASSERT_EQ(::symlink(users.c_str(), name.c_str()), 0);
-    if (kind == "later") ASSERT_EQ(::symlink("a3.indd", name.c_str()), 0);
-    if (kind == "dangling") ASSERT_EQ(::symlink(elsewhere.File("new.txt").c_str(), name.c_str()), 0);
-    if (kind == "folder") ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
-    if (kind == "fifo") ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
-    if (kind == "second") ASSERT_EQ(::link(users.c_str(), name.c_str()), 0);
+    if (kind == "outside") {
+        ASSERT_EQ(::symlink(users.c_str(), name.c_str()), 0);
+    }
+    if (kind == "later") {
+        ASSERT_EQ(::symlink("a3.indd", name.c_str()), 0);
+    }
+    if (kind == "dangling") {
+        ASSERT_EQ(::symlink(elsewhere.File("new.txt").c_str(), name.c_str()), 0);
+    }
+    if (kind == "folder") {
+        ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
+    }
+    if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    }
+    if (kind == "second") {
+        ASSERT_EQ(::link(users.c_str(), name.c_str()), 0);
+    }
     const std::string before = Standing(name);
 
     EXPECT_EQ(Publish(WriteProject(Project("a", 3))), std::vector<std::string>{"a1.indd"});

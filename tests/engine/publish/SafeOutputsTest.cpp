@@ -283,10 +283,12 @@ TEST_P(StoppedBookWithoutBook, LeavesNoPDFBesideADocumentItDoesNotShow) {
     for (const auto& [name, inode] : earlier)
         if (StandingOf(InFolder(name)).inode != inode) replaced.push_back(name);
     // a PDF written anew shows the document written anew
-    for (const char* name : {"a", "b", "c"})
-        if (StandingOf(InFolder(name + std::string("_1.pdf"))).inode != earlier[name + std::string("_1.pdf")])
+    for (const char* name : {"a", "b", "c"}) {
+        if (StandingOf(InFolder(name + std::string("_1.pdf"))).inode != earlier[name + std::string("_1.pdf")]) {
             EXPECT_NE(StandingOf(InFolder(name + std::string(".indd"))).inode, earlier[name + std::string(".indd")])
                 << name << "'s PDF stands beside its earlier document";
+        }
+    }
     std::vector<std::string> expected = c.made;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(replaced, expected);
@@ -680,7 +682,9 @@ TEST_P(UnplacedDocument, IsNamedWithItsReasonAndTheOthersArePlaced) {
                 "Book of BookFilename attribute is made without the Document, which has no earlier file: " +
                 InFolder(name + std::string(".indd")));
     EXPECT_EQ(Errors(), errors);
-    if (c.book) EXPECT_EQ(BookDocuments(InFolder("b.indb")), (std::vector<std::string>{"a.indd", "c.indd"}));
+    if (c.book) {
+        EXPECT_EQ(BookDocuments(InFolder("b.indb")), (std::vector<std::string>{"a.indd", "c.indd"}));
+    }
     for (const char* name : folders) {
         EXPECT_TRUE(std::filesystem::is_directory(InFolder(name + std::string(".indd"))));
         EXPECT_FALSE(std::filesystem::exists(InFolder(name + std::string("_1.pdf"))));

@@ -355,12 +355,15 @@ TEST_P(StoppedPublish, KeepsEveryFileItHadNotReplacedAndSaysWhatItMade) {
     }
     EXPECT_EQ(exit, 128 + c.signal) << err;
     EXPECT_EQ(err.rfind(stopped, 0), 0u) << err;
-    if (!c.moment.last) EXPECT_LT(replaced.size(), Outputs().size());
+    if (!c.moment.last) {
+        EXPECT_LT(replaced.size(), Outputs().size());
+    }
     // an output the stop ended is named as not written
-    if (c.moment.unwritten)
+    if (c.moment.unwritten) {
         EXPECT_NE(err.find(std::string("; not finished, so not written: ") + c.moment.unwritten + "\n"),
                   std::string::npos)
             << err;
+    }
     // the log holds the run up to its stop
     const std::string text = ReadFileText(log);
     EXPECT_NE(text.find("stopped before the run ended"), std::string::npos) << text.substr(0, 300);
@@ -714,7 +717,9 @@ TEST_P(StoppedAtOnce, EndsWithItsStoppedMessage) {
     ASSERT_FALSE(run.HasEnded()) << "the run ended before it was stopped";
     ::kill(run.Pid(), c.signal);
     EXPECT_EQ(run.Wait(), 128 + c.signal) << run.Err();
-    if (c.command != AtOnceCase::kInfo) EXPECT_EQ(run.Out(), "");
+    if (c.command != AtOnceCase::kInfo) {
+        EXPECT_EQ(run.Out(), "");
+    }
     EXPECT_EQ(run.Err(), c.err);
 }
 

@@ -123,10 +123,18 @@ TEST_P(FileLockRefusal, LeavesWhatStandsThereAsItIs) {
     const std::string path = dir.File("run.lock"), users = elsewhere.File("notes.txt");
     ASSERT_TRUE(WriteFileText(users, "the user's words"));
     const std::string kind = c.kind;
-    if (kind == "link") ASSERT_EQ(::symlink(users.c_str(), path.c_str()), 0);
-    if (kind == "dangling") ASSERT_EQ(::symlink(elsewhere.File("new").c_str(), path.c_str()), 0);
-    if (kind == "folder") ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-    if (kind == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    if (kind == "link") {
+        ASSERT_EQ(::symlink(users.c_str(), path.c_str()), 0);
+    }
+    if (kind == "dangling") {
+        ASSERT_EQ(::symlink(elsewhere.File("new").c_str(), path.c_str()), 0);
+    }
+    if (kind == "folder") {
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    }
+    if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
     struct stat before, after;
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
     FileUtils::FileLock lock{IDFile(path)};

@@ -254,7 +254,9 @@ TEST_P(WriteOwnFilePiecesTest, WritesOnlyAFileOfItsOwnName) {
         EXPECT_TRUE(S_ISREG(info.st_mode));
         return;
     }
-    if (!file.IsEmpty()) EXPECT_EQ(Standing(file.GetPath()), before);
+    if (!file.IsEmpty()) {
+        EXPECT_EQ(Standing(file.GetPath()), before);
+    }
     // the files the refused names stand for keep their text, and no new one is made
     EXPECT_EQ(ReadFileText(dir.File("a")), "A");
     EXPECT_EQ(ReadFileText(dir.File("b")), "B");

@@ -493,8 +493,6 @@ const LabelStepsCase kLabelSteps[] = {
                          "-k1", "-k9", "-k5", "p=", "-k2", "-k3", "-k4", "-k6", "-k7", "-k8", "+k0=0"}},
 };
 
-}  // namespace
-
 class LabelStepsTest : public DocumentTest, public ::testing::WithParamInterface<LabelStepsCase> {};
 
 TEST_P(LabelStepsTest, KeepWhatWasSetInKeyOrderAndApartFromOtherObjects) {
@@ -539,3 +537,5 @@ TEST_P(LabelStepsTest, KeepWhatWasSetInKeyOrderAndApartFromOtherObjects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, LabelStepsTest, ::testing::ValuesIn(kLabelSteps), CaseNameOf<&LabelStepsCase::name>());
+
+}  // namespace

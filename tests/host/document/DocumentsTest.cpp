@@ -1335,7 +1335,6 @@ void ExpectSpreadLayersInLayerOrder(const UIDRef& doc) {
         }
     }
 }
-}  // namespace
 
 // A new document's tables are made with room for its spreads, pages,
 // layers and spread layers, known ahead, and no more.
@@ -1360,7 +1359,6 @@ TEST_P(NewDocumentRoomTest, ANewDocumentsTablesHaveRoomForItsRecordsAlone) {
 INSTANTIATE_TEST_SUITE_P(Pages, NewDocumentRoomTest, ::testing::ValuesIn(kNewDocuments),
                          CaseNameOf<&NewDocumentCase::name>());
 
-namespace {
 // What a publishing run does to a new document: a page added and taken away
 // again, three layers made.
 void BuildAsAPublishingRun(const UIDRef& doc) {

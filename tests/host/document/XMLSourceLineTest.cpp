@@ -115,8 +115,11 @@ TEST_F(DocumentTest, ElementsLeftAfterManyRemovalsKeepTheirLines) {
     ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, xml + "</L>"));
     InterfacePtr<IIDXMLElement> e(HostXML::GetRootElement(doc).Instantiate());
     ASSERT_TRUE(e);
-    for (int32 i = e->GetChildCount() - 1; i >= 0; --i)
-        if (i % 7 != 0) ASSERT_TRUE(e->RemoveChild(e->GetNthChild(i)));
+    for (int32 i = e->GetChildCount() - 1; i >= 0; --i) {
+        if (i % 7 != 0) {
+            ASSERT_TRUE(e->RemoveChild(e->GetNthChild(i)));
+        }
+    }
     const XMLReference added = e->AddChild(WideString("New"));
     std::vector<int32> expected{1};
     for (int i = 0, child = 0; i < 3000; ++i)

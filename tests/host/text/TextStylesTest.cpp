@@ -653,8 +653,6 @@ TEST(TextDocRecordTest, HoldsItsStyleTableInAWord) {
     EXPECT_LE(sizeof(textmodel::TextDoc), 88u);
 }
 
-}  // namespace
-
 // The document's style of the kind and name.
 UIDRef StyleRef(const UIDRef& doc, StyleKind kind, const char* name) {
     return UIDRef(doc.GetDataBase(), HostTextStyles::FindStyle(doc, kind, name));
@@ -746,3 +744,5 @@ TEST_F(TextStylesTest, SavesAfterAttributeChangesReadBackAsTheDocumentHolds) {
     }
     fDoc = HostDocuments::NewDocument();
 }
+
+}  // namespace

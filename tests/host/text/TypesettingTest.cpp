@@ -697,7 +697,9 @@ TEST_P(LeftCompositions, AnswerTheChecksAsAFreshComposition) {
     const bool16 overset = HostComposition::IsOverset(s.story);
     const int32 lines = HostComposition::CountOversetLines(s.first);
     const std::vector<UTF32TextChar> missing = HostComposition::GetMissingGlyphs(s.story);
-    if (!GetParam().setAgain) EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+    if (!GetParam().setAgain) {
+        EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+    }
 
     ASSERT_EQ(kSuccess, HostComposition::Recompose(s.story));
     EXPECT_EQ(HostComposition::IsOverset(s.story), overset);

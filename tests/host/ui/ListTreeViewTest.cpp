@@ -137,8 +137,6 @@ const LayoutCase kLayoutCases[] = {
 
 class ListTreeLayout : public ListTreeTest, public ::testing::WithParamInterface<LayoutCase> {};
 
-}  // namespace
-
 TEST_P(ListTreeLayout, LaysTheItemsOutOneLevelBelowTheRoot) {
     const LayoutCase& c = GetParam();
     Items() = c.items;
@@ -225,3 +223,5 @@ TEST_F(ListTreeTest, ChoosingARowSelectsItsNodeAndTellsTheObservers) {
     EXPECT_EQ(HostUI::Choose(kListTreeID, 0, tree).status, UIResult::kRefused);
     EXPECT_EQ(Rows(), "a/0 b/0* c/0");
 }
+
+}  // namespace

@@ -68,8 +68,6 @@ protected:
     SelectionObserver observer;
 };
 
-}  // namespace
-
 TEST(NodeIDTest, HoldsClonesComparesAndStreams) {
     const NodeID invalid;
     EXPECT_FALSE(invalid.IsValid());
@@ -555,3 +553,5 @@ TEST_F(LargeTreeViewTest, RowsAndWidgetsFollowEveryChange) {
         }
     }
 }
+
+}  // namespace

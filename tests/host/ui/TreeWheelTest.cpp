@@ -61,8 +61,6 @@ const TurnCase kTurnCases[] = {
 
 class TreeWheelTurn : public TreeWheelTest, public ::testing::WithParamInterface<TurnCase> {};
 
-}  // namespace
-
 TEST_P(TreeWheelTurn, ScrollsTheRowsOrIsRefused) {
     const TurnCase& c = GetParam();
     UnfoldAll();
@@ -157,3 +155,5 @@ TEST_F(TreeWheelTest, OverAWidgetGoesToItAndTheWidgetsItStandsIn) {
     EXPECT_EQ(r.status, UIResult::kNotFound);
     EXPECT_EQ(r.reason, "no widget 0x610031 in a shown panel");
 }
+
+}  // namespace

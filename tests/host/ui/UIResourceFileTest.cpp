@@ -24,8 +24,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text.replace(at, from.size(), to);
 }
 
-}  // namespace
-
 class UIResourceFileTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(UIResourceFileTest, RefusesTheStartNamingTheEntry) {
@@ -84,3 +82,5 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"text\": \"0x610000kCheckKey\", \"state\": 3",
                    "panel kTestPanelWidgetID, widget kCheckWidgetID: \"state\" must be 0, 1 or 2"}),
     CaseNameOf<&BrokenCase::name>());
+
+}  // namespace

@@ -65,8 +65,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(SessionStoreTest, WritesGoThroughOneCommandEachWithRisingCreatorIDs) {
     auto facade = Facade();
     ASSERT_TRUE(facade);
@@ -256,3 +254,5 @@ TEST_F(SessionStoreTest, TheStoreCommandPrintsThePairsAndHidesSecrets) {
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(HostApplication::Get().FindCommand("dump"), nullptr) << "the host's own command";
 }
+
+}  // namespace

@@ -134,7 +134,9 @@ TEST_F(LogInSession, LogsInAndOffThroughTheMenuAndLogsOutOnceAtQuit) {
     for (const std::string& text : log) {
         const json line = json::parse(text, nullptr, false);
         connections.insert(line.value("connection", 0ull));
-        if (line.value("operation", "") != "GET") EXPECT_EQ("1.2", line.value("soap", "")) << text;
+        if (line.value("operation", "") != "GET") {
+            EXPECT_EQ("1.2", line.value("soap", "")) << text;
+        }
     }
     EXPECT_EQ(log.size(), connections.size());
     EXPECT_EQ(0u, connections.count(0));

@@ -118,8 +118,11 @@ TEST(Readme, TheLayoutTableHasARowForEveryFolderAtTheTopAndEachRowsFolderIsThere
         listed.insert(r.folder.substr(0, r.folder.find('/')));
     }
     // Git's own folder and the builds' are no part of the tree.
-    for (const std::string& top : FoldersIn("."))
-        if (top != ".git" && top.rfind("build", 0) != 0) EXPECT_EQ(listed.count(top), 1u) << top;
+    for (const std::string& top : FoldersIn(".")) {
+        if (top != ".git" && top.rfind("build", 0) != 0) {
+            EXPECT_EQ(listed.count(top), 1u) << top;
+        }
+    }
 }
 
 // The rows that list the folders inside theirs name each of them, in

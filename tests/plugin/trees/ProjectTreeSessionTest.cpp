@@ -34,8 +34,11 @@ TEST(ProjectTreeSession, RowsThatDoNotFitStayInsideTheTreeBesideAScrollBar) {
     run.SetSessionFolder("tests/plugin/trees/sessions");
     run.WriteConfig("http://" + run.Address() + "/");
     ASSERT_EQ(0, run.Run("project-tree-scroll.session", "", "--pictures " + pictures.Path())) << run.Error();
-    for (int step = 1; step <= 21; ++step)
-        if (step != 20) EXPECT_EQ("ok", run.Result(step)) << step;
+    for (int step = 1; step <= 21; ++step) {
+        if (step != 20) {
+            EXPECT_EQ("ok", run.Result(step)) << step;
+        }
+    }
     EXPECT_TRUE(run.Events(13, "alert").empty());
 
     // Page 2 unfolded: more rows than the 11 of 18 points its height shows.

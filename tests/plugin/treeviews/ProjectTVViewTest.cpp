@@ -68,8 +68,6 @@ public:
     InterfacePtr<ITreeViewMgr> view;
 };
 
-}  // namespace
-
 TEST(ProjectTVNodeIDTest, ComparesIgnoringCaseClonesAndStreamsIntoTheGenericID) {
     const NodeID a = ProjectTVNodeID::Create("{prj-a}");
     EXPECT_EQ(a, ProjectTVNodeID::Create("{PRJ-A}"));
@@ -212,3 +210,5 @@ TEST_F(ProjectTreeView, RefreshingShowsTheProjectUnfoldedAndTheUserActsOnItsRows
     EXPECT_TRUE(HostTreeViews::ActOnNode(HostTreeViews::Act::kExpand, kMTTreeViewWidgetID, "@2").IsDone());
     EXPECT_TRUE(TreeRequests().empty());  // held already
 }
+
+}  // namespace
