@@ -3,9 +3,9 @@
 //   same request bytes over a plain socket (target: at most 1.5 times);
 // - one large download through MTTransfer against a plain libcurl transfer
 //   of the same file (target: at least 0.95 times the throughput): besides
-//   the benchmarks of each, taken in turn, one of each in ten rounds, the
-//   best of each counting, so that the load of a shared machine weighs on
-//   both alike.
+//   the benchmarks of each, taken in turn, one of each in eleven rounds,
+//   the median of each counting, so that the load of a shared machine
+//   weighs on both alike.
 // Both ratios are printed after the runs.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "HttpRecorder.h"
@@ -123,26 +124,29 @@ void BM_PlainCurlDownload(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargeFile));
 }
 
-// The best time of each download in rounds of one of each (in turns of
-// order); MTTransfer's over libcurl's, -1 when one failed.
+// The median time of each download in rounds of one of each (in turns of
+// order), each into a target removed before it, so that neither pays for
+// the file system's freeing of the other's file; MTTransfer's over
+// libcurl's, -1 when one failed.
 double InterleavedDownloadRatio(int rounds) {
     Loopback& env = Env();
     MTTransfer transfer;
     const PMString url(env.server.BaseURL() + "big.xml");
     const PMString target(env.Target());
-    double best[2] = {1e9, 1e9};
+    std::vector<double> times[2];
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (round + turn) % 2;
+            std::remove(env.Target().c_str());
             const auto start = std::chrono::steady_clock::now();
             const bool done = which == 0 ? transfer.Download(url, target) != kFalse : PlainCurlDownload(env);
             env.server.ClearRequests();
             if (!done) return -1;
-            best[which] =
-                std::min(best[which], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            times[which].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     }
-    return best[0] / best[1];
+    for (std::vector<double>& each : times) std::sort(each.begin(), each.end());
+    return times[0][times[0].size() / 2] / times[1][times[1].size() / 2];
 }
 
 BENCHMARK(BM_WrappedCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -163,8 +167,8 @@ int main(int argc, char** argv) {
     std::printf("wrapped call / bare POST time:          %.2f (target <= 1.5)\n", callRatio);
     std::printf("MTTransfer / plain libcurl throughput:  %.2f (target >= 0.95)\n",
                 downloadTimeRatio > 0 ? 1.0 / downloadTimeRatio : -1.0);
-    const double interleaved = InterleavedDownloadRatio(10);
-    std::printf("the same, in turns, best of 10 each:    %.2f (target >= 0.95)\n",
+    const double interleaved = InterleavedDownloadRatio(11);
+    std::printf("the same, in turns, median of 11 each:  %.2f (target >= 0.95)\n",
                 interleaved > 0 ? 1.0 / interleaved : -1.0);
     benchmark::Shutdown();
     curl_global_cleanup();
