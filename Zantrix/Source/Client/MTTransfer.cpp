@@ -97,7 +97,18 @@ public:
             size -= fill;
             fBuffered = 0;
         }
-        for (; size >= sizeof fBuffer; at += sizeof fBuffer, size -= sizeof fBuffer) Stripe(at);
+        // The lanes in registers for the run of whole stripes.
+        uint64_t a = fLanes[0], b = fLanes[1], c = fLanes[2], d = fLanes[3];
+        for (; size >= sizeof fBuffer; at += sizeof fBuffer, size -= sizeof fBuffer) {
+            a = Round(a, Read64(at));
+            b = Round(b, Read64(at + 8));
+            c = Round(c, Read64(at + 16));
+            d = Round(d, Read64(at + 24));
+        }
+        fLanes[0] = a;
+        fLanes[1] = b;
+        fLanes[2] = c;
+        fLanes[3] = d;
         std::memcpy(fBuffer, at, size);
         fBuffered = size;
     }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "CaseName.h"
 #include "HostStop.h"
 #include "HttpRecorder.h"
 #include "IDFile.h"
@@ -172,6 +173,36 @@ TEST_P(KeptFileTest, IsKeptOnlyWhenItsRecordMatchesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, KeptFileTest, ::testing::ValuesIn(kKeptFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The record a download leaves is read by later runs, after a crash in
+// another boot too: its form and its checksum (XXH64, seed 0) stay as they
+// are. Bodies of 'a' + i % 19, shorter than a stripe of 32 bytes, at its
+// edges and of many.
+struct RecordCase {
+    const char* name;
+    int length;
+    const char* checksum;
+};
+
+const RecordCase kRecords[] = {
+    {"OneByte", 1, "d24ec4f1a98c6e5b"},         {"ThreeBytes", 3, "44bc2cf5ad770999"},
+    {"ShortOfAStripe", 31, "c806ae80bdacc831"}, {"OneStripe", 32, "83e877a7bf999d50"},
+    {"AStripeAndAByte", 33, "4957fef1db0196ec"}, {"Many", 100000, "ebbe1fd5e0222a43"},
+};
+
+class RecordTest : public TransferTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(RecordTest, HoldsTheLengthAndChecksumOfTheBody) {
+    const RecordCase& c = GetParam();
+    std::string body;
+    for (int i = 0; i < c.length; ++i) body += static_cast<char>('a' + i % 19);
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    ASSERT_TRUE(Download("kept.jpg"));
+    const std::string record = RecordOf(dir.File("kept.jpg"));
+    EXPECT_EQ(record.substr(0, record.rfind(' ')), "1 " + std::to_string(c.length) + " " + c.checksum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, RecordTest, ::testing::ValuesIn(kRecords), CaseNameOf<&RecordCase::name>());
 
 // Functions that act as a file system that takes no extended attributes.
 ssize_t RefuseGetRecord(int, const char*, void*, size_t) {
