@@ -1127,9 +1127,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
 
     int32 number = 0;  // the Document number over the whole file
     bool snapshotTaken = false;
-    for (int32 from = booksAt + 6;;) {
-        const int32 bookAt = text.Find("<Book", from);
-        if (bookAt < 0) break;
+    for (int32 bookAt = text.Find("<Book", booksAt + 6); bookAt >= 0;) {
         BookRun run;
         run.projectFolder = folder;
         run.useMM = useMM;
@@ -1222,9 +1220,10 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
             }
         }
         FinishBook(run, results);
+        if (readingEnds) break;
+        bookAt = text.Find("<Book", run.bookEnd);
         // a stop once the last Book wrote its files leaves the run finished
-        if (readingEnds || (text.Find("<Book", run.bookEnd) >= 0 && IsStopping())) break;
-        from = run.bookEnd;
+        if (bookAt >= 0 && IsStopping()) break;
     }
     // A stopped run leaves no XML file of a Document it did not reach.
     if (stopped && tempFiles.AreCut() && cutDocuments)
