@@ -24,7 +24,6 @@
 #pragma once
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "IDFile.h"
 #include "K2Vector.h"
