@@ -431,21 +431,24 @@ struct TPublisher::BookRun {
     };
     // In the order of the result list (where the book stands first).
     std::vector<HeldDocument> heldDocuments;
-    // Of each listed document: true for the earlier file of a Document that
-    // failed, which the book keeps at its place (opened for the numbering,
-    // never written, exported or handed on).
-    std::vector<bool> keptEarlier;
+    // Of each listed document: its place in heldDocuments, or kKeptEarlier
+    // for the earlier file of a Document that failed, which the book keeps
+    // at its place (opened for the numbering, never written, exported or
+    // handed on).
+    static constexpr size_t kKeptEarlier = ~size_t{0};
+    std::vector<size_t> heldOf;
     // Of each listed document, from the closing steps' saves: the missing
-    // fonts it was found to have, and whether its save failed (it is then
-    // neither put in place, exported nor handed on).
+    // fonts it was found to have.
     std::vector<int32> missingFonts;
-    std::vector<bool> saveFailed;
     // The book would lose a Document it holds: the earlier book and its PDF
     // stay as they were.
     bool keepsEarlierBook = false;
 
     // Whether the Book makes a book (or makes it with its next document).
     bool MakesBook() const { return createBook && (bookClaimed || HostBooks::IsBook(book)); }
+    // Whether the listed document is made: no earlier file the book keeps,
+    // and what is held of it neither failed to save nor to be put in place.
+    bool IsMade(size_t index) const { return heldOf[index] != kKeptEarlier && !heldDocuments[heldOf[index]].forgotten; }
 };
 
 namespace {
@@ -1397,7 +1400,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const bool listed = dynamic || contentsOrIndex || EqualsIgnoringCase(type, "Static");
     if (listed) {
         run.documents.push_back(document);
-        run.keptEarlier.push_back(false);
+        run.heldOf.push_back(run.heldDocuments.size() - 1);
         if (run.keepsFiles) run.documentFiles.push_back(std::move(docFile));
         if (run.keepsPDFNames) run.documentPDF.push_back(std::move(pdfFile));
         if (run.keepsSWFNames) run.documentSWF.push_back(std::move(swfFile));
@@ -1455,7 +1458,7 @@ void TPublisher::KeepEarlierInBook(BookRun& run, const IDFile& file, const PMStr
     const UIDRef earlier = OpenEarlierForBook(run, file, path);
     if (!earlier.GetDataBase()) return;
     run.documents.push_back(earlier);
-    run.keptEarlier.push_back(true);
+    run.heldOf.push_back(BookRun::kKeptEarlier);
     if (run.keepsFiles) run.documentFiles.push_back(path);
     if (run.keepsPDFNames) run.documentPDF.push_back(PMString());
     if (run.keepsSWFNames) run.documentSWF.push_back(PMString());
@@ -1507,14 +1510,10 @@ void TPublisher::ForgetHeldDocument(BookRun& run, size_t index) {
 }
 
 void TPublisher::DropFailedSave(BookRun& run, size_t index) {
-    IDFile file;
-    HostDocuments::GetFile(run.documents[index], &file);
-    const PMString path = FileUtils::IDFileToPMString(file);
+    const size_t held = run.heldOf[index];
+    BookRun::HeldDocument& document = run.heldDocuments[held];
+    const PMString& path = document.file;
     WriteFailed("Document of DocFilename attribute could not be saved", path);
-    run.saveFailed[index] = true;
-    size_t held = 0;
-    while (held < run.heldDocuments.size() && run.heldDocuments[held].file != path) ++held;
-    if (held == run.heldDocuments.size()) return;
     if (!HostBooks::IsBook(run.book)) {
         ForgetHeldDocument(run, held);
         return;
@@ -1522,12 +1521,12 @@ void TPublisher::DropFailedSave(BookRun& run, size_t index) {
     // What is held of it is not finished: the book holds its earlier file
     // at its place, or lists it no more, and the documents after it are
     // numbered by what the book holds before any of them is saved.
-    BookRun::HeldDocument& document = run.heldDocuments[held];
     document.forgotten = true;
-    run.heldFiles.Discard(UTF8Of(path));
+    const IDFile file(UTF8Of(path));
+    run.heldFiles.Discard(file.GetPath());
     HostDocuments::CloseDocument(run.documents[index]);
     run.documents[index] = UIDRef::gNull;
-    run.keptEarlier[index] = true;
+    run.heldOf[index] = BookRun::kKeptEarlier;
     if (document.hadEarlier)
         run.documents[index] = OpenEarlierForBook(run, file, path);
     else
@@ -1587,10 +1586,9 @@ void TPublisher::StopInExport(const PMString& path) {
 void TPublisher::SaveBookDocuments(BookRun& run) {
     const size_t count = run.documents.size();
     run.missingFonts.assign(count, 0);
-    run.saveFailed.assign(count, false);
     for (size_t i = 0; i < count; ++i) {
         // an earlier file the book keeps: never written nor handed on
-        if (run.keptEarlier[i] || IsStopping()) continue;
+        if (run.heldOf[i] == BookRun::kKeptEarlier || IsStopping()) continue;
         TellClosing(ClosingStep::kSavingDocuments, i + 1, count);
         const UIDRef document = run.documents[i];
         run.missingFonts[i] = MissingFonts(document);
@@ -1607,7 +1605,7 @@ void TPublisher::SaveBookDocuments(BookRun& run) {
         }
         // a book's documents are handed on once saved, the others after
         // their exports
-        if (run.createBook) HandOn(run, i, !run.saveFailed[i]);
+        if (run.createBook) HandOn(run, i, run.IsMade(i));
     }
 }
 
@@ -1617,18 +1615,11 @@ void TPublisher::ExportBookDocuments(BookRun& run, K2Vector<PMString>& results) 
     // a stop is looked for before exports that write a file
     const bool writes = run.keepsPDFNames || run.keepsSWFNames;
     const TProjectText tag = exportsDocuments && count > 0 ? TProjectText(run.bookTag) : TProjectText();
-    // the documents that could not be put in place (rare): neither
-    // exported nor handed on
-    std::set<std::string> notPlaced;
-    for (const BookRun::HeldDocument& document : run.heldDocuments)
-        if (document.forgotten) notPlaced.insert(UTF8Of(document.file));
     for (size_t i = 0; i < count; ++i) {
         const UIDRef& document = run.documents[i];
-        bool made = !run.saveFailed[i] && !run.keptEarlier[i];
-        if (made && !notPlaced.empty()) {
-            IDFile file;
-            made = HostDocuments::GetFile(document, &file) && !notPlaced.count(file.GetPath());
-        }
+        // one whose save failed or that could not be put in place is
+        // neither exported nor handed on
+        const bool made = run.IsMade(i);
         if (made && exportsDocuments && !stopped && !(writes && IsStopping())) {
             TellClosing(ClosingStep::kExportingDocuments, i + 1, count);
             const PMString none;
