@@ -1045,9 +1045,15 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         const size_t end = empty ? tagEnd + 1 : close + 11;
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
         const IDFile cutFile(UTF8Of(XMLFiles::CutName(folder, cut.notes.size() + 1)));
-        // noted before it is made: a second signal between the two finds it
+        // What is not the run's to write is refused before the name is
+        // noted, so that a second signal never removes it; noted before it
+        // is made, so that a second signal between the two finds it.
+        std::string why = FileUtils::DescribeNotOwnFile(cutFile.GetPath());
+        if (!why.empty()) {
+            OwnFileFailed(folder, cutFile, why, true);
+            break;
+        }
         cut.notes.emplace_back(cutFile.GetPath());
-        std::string why;
         const FileUtils::OwnWrite written = FileUtils::WriteOwnFilePieces(cutFile, pieces, 2, &why);
         if (written != FileUtils::OwnWrite::kWritten) {
             // Nothing of the run's stands there: the note goes, and this
