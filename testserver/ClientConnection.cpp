@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "RequestFrame.h"
+
 namespace {
 
 // A TLS session reads and writes its socket itself: the socket must not
@@ -99,6 +101,15 @@ Transfer ReadPending(ClientConnection& connection, size_t bound) {
         connection.pending.append(buffer, moved);
     }
     return Transfer::kMoved;
+}
+
+Arrival ReadNextRequest(ClientConnection& connection) {
+    const Transfer read = ReadPending(connection, kReadAheadBytes);
+    if (connection.pending.empty()) return read == Transfer::kEnded ? Arrival::kGone : Arrival::kNothing;
+    if (read == Transfer::kEnded || connection.pending.size() >= kReadAheadBytes ||
+        BeginsWithWholeRequest(connection.pending))
+        return Arrival::kWhole;
+    return Arrival::kArriving;
 }
 
 Transfer SendOrKeep(ClientConnection& connection, const char* bytes, size_t length) {

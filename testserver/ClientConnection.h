@@ -60,6 +60,17 @@ enum class Transfer { kMoved, kNotNow, kEnded };
 // request set `begun`. kEnded when the client closed its side or the
 // connection failed (what was read stays).
 Transfer ReadPending(ClientConnection& connection, size_t bound);
+// How far the client's next request has come.
+enum class Arrival {
+    kNothing,   // none of it yet
+    kGone,      // none of it, and the client closed its side
+    kArriving,  // a part
+    kWhole      // whole, or as much as is read ahead, or cut off by the client's end
+};
+// Reads what has come of the client's next request (ReadPending), and
+// tells how far it has come: a request that is whole in the sense above
+// is served, as far as it came.
+Arrival ReadNextRequest(ClientConnection& connection);
 // Reads up to `length` bytes into `buffer` (*moved of them).
 Transfer ReadSome(ClientConnection& connection, char* buffer, size_t length, size_t* moved);
 // Writes as much of the bytes as the client takes now, after the bytes
