@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "RequestFrame.h"
-
 namespace {
 
 // A TLS session reads and writes its socket itself: the socket must not
@@ -106,10 +104,19 @@ Transfer ReadPending(ClientConnection& connection, size_t bound) {
 Arrival ReadNextRequest(ClientConnection& connection) {
     const Transfer read = ReadPending(connection, kReadAheadBytes);
     if (connection.pending.empty()) return read == Transfer::kEnded ? Arrival::kGone : Arrival::kNothing;
-    if (read == Transfer::kEnded || connection.pending.size() >= kReadAheadBytes ||
-        BeginsWithWholeRequest(connection.pending))
+    connection.framed += connection.arriving.Take(connection.pending.data() + connection.framed,
+                                                  connection.pending.size() - connection.framed);
+    if (read == Transfer::kEnded || connection.pending.size() >= kReadAheadBytes || connection.arriving.IsComplete() ||
+        connection.arriving.IsUnframed())
         return Arrival::kWhole;
     return Arrival::kArriving;
+}
+
+void BeginNextRequest(ClientConnection& connection) {
+    connection.arriving.Reset();
+    connection.framed = 0;
+    connection.begun =
+        connection.pending.empty() ? ClientConnection::Clock::time_point{} : ClientConnection::Clock::now();
 }
 
 Transfer SendOrKeep(ClientConnection& connection, const char* bytes, size_t length) {

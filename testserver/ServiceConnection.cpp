@@ -559,8 +559,7 @@ void ServiceConnection::ForgetRequest() {
     this->http_content = nullptr;
     // The next request's clock starts with its first bytes: now, when they
     // came before its turn.
-    fConnection.begun =
-        fConnection.pending.empty() ? ClientConnection::Clock::time_point{} : ClientConnection::Clock::now();
+    BeginNextRequest(fConnection);
 }
 
 void ServiceConnection::StartRequestClock() {
