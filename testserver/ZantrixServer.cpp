@@ -436,6 +436,12 @@ void ZantrixServer::OnHeldEvent(uint64_t ticket) {
             return;
         }
     }
+    if (kind == kReading && (!connection.tls || connection.tlsReady) && !connection.tlsWantsToWrite) {
+        // More of a request that is arriving: it stays held as it is, what
+        // it is watched for unchanged, until it has arrived whole.
+        const Arrival next = ReadNextRequest(connection);
+        if (next == Arrival::kArriving && !connection.tlsWantsToWrite) return;
+    }
     RouteLocked(TakeHeld(held, kind));
 }
 
