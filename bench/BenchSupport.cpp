@@ -8,9 +8,10 @@
 #include <cctype>
 #include <cstdlib>
 
-int ConnectLoopback(int port) {
+int ConnectLoopback(int port, int receiveBytes) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (receiveBytes > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));

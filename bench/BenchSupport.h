@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-// A new connection to 127.0.0.1:port, or -1.
-int ConnectLoopback(int port);
+// A new connection to 127.0.0.1:port, or -1; with `receiveBytes`, its
+// receive buffer holds that many (set before it connects, so that the
+// window it offers stays small).
+int ConnectLoopback(int port, int receiveBytes = 0);
 
 // Sends the bytes on a new connection to 127.0.0.1:port, reads the answer
 // (as long as its Content-Length says, else until the server closes) and

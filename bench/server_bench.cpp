@@ -19,8 +19,6 @@
 //   server gives one up), against the load alone. These hostile clients
 //   run on a thread of their own while the load runs.
 // The ratios are printed after the runs.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -132,22 +130,6 @@ struct Loopback {
     }
 };
 
-// A new connection to 127.0.0.1:port whose receive buffer holds 4 KiB
-// (set before it connects, so that the window it offers stays small), or -1.
-int ConnectWithSmallReceiveBuffer(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    const int bytes = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    ::close(fd);
-    return -1;
-}
-
 // Hostile clients of the server, on a thread of their own while they
 // last: trickling ones send a request a byte every 200 ms and connect again
 // whenever the server ends one (answers it 408, or closes it); non-reading
@@ -208,7 +190,7 @@ private:
             int& fd = fNonReading[i];
             if (fd >= 0 && looks[i].revents == 0) continue;
             if (fd >= 0) ::close(fd);
-            fd = ConnectWithSmallReceiveBuffer(fPort);
+            fd = ConnectLoopback(fPort, 4096);
             if (fd < 0 || ::send(fd, fDownloads.data(), fDownloads.size(), MSG_NOSIGNAL) !=
                               static_cast<ssize_t>(fDownloads.size()))
                 open = false;

@@ -101,6 +101,24 @@ Transfer ReadPending(ClientConnection& connection, size_t bound) {
     return Transfer::kMoved;
 }
 
+Arrival ReadNextRequest(ClientConnection& connection) {
+    const Transfer read = ReadPending(connection, kReadAheadBytes);
+    if (connection.pending.empty()) return read == Transfer::kEnded ? Arrival::kGone : Arrival::kNothing;
+    connection.framed += connection.arriving.Take(connection.pending.data() + connection.framed,
+                                                  connection.pending.size() - connection.framed);
+    if (read == Transfer::kEnded || connection.pending.size() >= kReadAheadBytes || connection.arriving.IsComplete() ||
+        connection.arriving.IsUnframed())
+        return Arrival::kWhole;
+    return Arrival::kArriving;
+}
+
+void BeginNextRequest(ClientConnection& connection) {
+    connection.arriving.Reset();
+    connection.framed = 0;
+    connection.begun =
+        connection.pending.empty() ? ClientConnection::Clock::time_point{} : ClientConnection::Clock::now();
+}
+
 Transfer SendOrKeep(ClientConnection& connection, const char* bytes, size_t length) {
     if (!connection.unsent.empty()) {
         connection.unsent.append(bytes, length);

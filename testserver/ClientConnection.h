@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "RequestFrame.h"
+
 struct ssl_st;
 struct ssl_ctx_st;
 
@@ -39,6 +41,11 @@ struct ClientConnection {
     bool ending = false;
     // Bytes of the client's next requests read ahead of their turn.
     std::string pending;
+    // Where the request `pending` begins with ends, as far as its first
+    // `framed` bytes tell: each byte read ahead is looked at once, however
+    // few come at a time.
+    RequestFrame arriving;
+    size_t framed = 0;
     // When the first bytes of the request that `pending` begins with came
     // (of a TLS hand-shake, before it); the epoch while none have come.
     Clock::time_point begun{};
@@ -60,6 +67,20 @@ enum class Transfer { kMoved, kNotNow, kEnded };
 // request set `begun`. kEnded when the client closed its side or the
 // connection failed (what was read stays).
 Transfer ReadPending(ClientConnection& connection, size_t bound);
+// How far the client's next request has come.
+enum class Arrival {
+    kNothing,   // none of it yet
+    kGone,      // none of it, and the client closed its side
+    kArriving,  // a part
+    kWhole      // whole, or as much as is read ahead, or cut off by the client's end
+};
+// Reads what has come of the client's next request (ReadPending), and
+// tells how far it has come: a request that is whole in the sense above
+// is served, as far as it came.
+Arrival ReadNextRequest(ClientConnection& connection);
+// The request served has been taken from `pending`: the next one begins
+// with what is left of it (its clock from now when some of it is there).
+void BeginNextRequest(ClientConnection& connection);
 // Reads up to `length` bytes into `buffer` (*moved of them).
 Transfer ReadSome(ClientConnection& connection, char* buffer, size_t length, size_t* moved);
 // Writes as much of the bytes as the client takes now, after the bytes

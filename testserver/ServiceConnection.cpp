@@ -459,9 +459,11 @@ void ServiceConnection::ServeReady() {
         fConnection.closeOnNextRequest = fServer.Options().closeKeptConnections;
         // The next answer waits until the client has taken this one.
         if (!fConnection.unsent.empty()) break;
-        const Next next = LookForNextRequest();
-        if (next == Next::kGone || (next == Next::kHere && fConnection.closeOnNextRequest)) kept = false;
-        if (next != Next::kHere || !kept) break;
+        // A next request that has arrived whole is served at once; one yet
+        // to come waits for its bytes without a place.
+        const Arrival next = ReadNextRequest(fConnection);
+        if (next == Arrival::kGone || (next == Arrival::kWhole && fConnection.closeOnNextRequest)) kept = false;
+        if (next != Arrival::kWhole || !kept) break;
         StartRequestClock();
         kept = ServeRequest(true, kMaxRequestsPerConnection - ++fConnection.requests);
     }
@@ -557,8 +559,7 @@ void ServiceConnection::ForgetRequest() {
     this->http_content = nullptr;
     // The next request's clock starts with its first bytes: now, when they
     // came before its turn.
-    fConnection.begun =
-        fConnection.pending.empty() ? ClientConnection::Clock::time_point{} : ClientConnection::Clock::now();
+    BeginNextRequest(fConnection);
 }
 
 void ServiceConnection::StartRequestClock() {
@@ -567,19 +568,6 @@ void ServiceConnection::StartRequestClock() {
     const auto begun = fConnection.begun == ClientConnection::Clock::time_point{} ? now : fConnection.begun;
     fDeadline = begun + std::chrono::milliseconds(fServer.Options().requestDeadlineMs);
     fSlowAt = begun + std::chrono::milliseconds(fServer.Options().slowAfterMs);
-}
-
-ServiceConnection::Next ServiceConnection::LookForNextRequest() {
-    // What has come of the next request is read; a request that has
-    // arrived whole (or of which as much as is read ahead is there) is
-    // served at once, one yet to come waits for its bytes without a place.
-    const Transfer read = ReadPending(fConnection, kReadAheadBytes);
-    if (fConnection.pending.empty()) return read == Transfer::kEnded ? Next::kGone : Next::kNotYet;
-    // A request cut off by the client's end is served as far as it came.
-    if (read == Transfer::kEnded || fConnection.pending.size() >= kReadAheadBytes ||
-        BeginsWithWholeRequest(fConnection.pending))
-        return Next::kHere;
-    return Next::kNotYet;
 }
 
 int ServiceConnection::ParseHeader(const char* key, const char* value) {

@@ -63,10 +63,6 @@ private:
     void ForgetRequest();
     // The request's clock, from its first bytes.
     void StartRequestClock();
-    enum class Next { kHere, kNotYet, kGone };
-    // Whether the next request has arrived whole (kHere), is yet to come
-    // or to arrive whole (kNotYet), or will not (kGone).
-    Next LookForNextRequest();
     // Receives from the client within the request's deadline, asking for a
     // slow place once the request has taken long (ZantrixServerOptions).
     size_t ReceiveFromClient(char* buf, size_t len);

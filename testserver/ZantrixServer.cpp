@@ -382,12 +382,10 @@ void ZantrixServer::RouteLocked(ClientConnection connection) {
             return DropLocked(connection);
         }
     }
-    const Transfer read = ReadPending(connection, kReadAheadBytes);
-    if (connection.pending.empty()) {
-        // The client went before its next request: no word in the log.
-        if (read == Transfer::kEnded) return DropLocked(connection);
-        return HoldLocked(std::move(connection), kQuiet);
-    }
+    const Arrival next = ReadNextRequest(connection);
+    // The client went before its next request: no word in the log.
+    if (next == Arrival::kGone) return DropLocked(connection);
+    if (next == Arrival::kNothing) return HoldLocked(std::move(connection), kQuiet);
     if (connection.closeOnNextRequest) {
         // A server that ends each connection after its answer: the next
         // request finds it closed.
@@ -395,10 +393,7 @@ void ZantrixServer::RouteLocked(ClientConnection connection) {
         ShutSending(connection);
         return HoldLocked(std::move(connection), kClosing);
     }
-    // A request cut off by the client's end is served as far as it came.
-    if (read == Transfer::kEnded || connection.pending.size() >= kReadAheadBytes ||
-        BeginsWithWholeRequest(connection.pending))
-        return MakeReadyLocked(std::move(connection));
+    if (next == Arrival::kWhole) return MakeReadyLocked(std::move(connection));
     connection.quietUntil = {};
     HoldLocked(std::move(connection), kReading);
 }
@@ -440,6 +435,12 @@ void ZantrixServer::OnHeldEvent(uint64_t ticket) {
             if (sent == Transfer::kMoved) held->second.until = Clock::now() + seconds(fOptions.ioTimeoutSeconds);
             return;
         }
+    }
+    if (kind == kReading && (!connection.tls || connection.tlsReady) && !connection.tlsWantsToWrite) {
+        // More of a request that is arriving: it stays held as it is, what
+        // it is watched for unchanged, until it has arrived whole.
+        const Arrival next = ReadNextRequest(connection);
+        if (next == Arrival::kArriving && !connection.tlsWantsToWrite) return;
     }
     RouteLocked(TakeHeld(held, kind));
 }
