@@ -750,12 +750,13 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
     // not held up by a FIFO at the name
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    if (fd < 0) return errno != ENOENT && errno != ENOTDIR && ::stat(path.c_str(), &info) == 0 ? kTrue : kFalse;
+    if (fd < 0)
+        return errno != ENOENT && errno != ENOTDIR && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                   ? kTrue
+                   : kFalse;
     bool kept = false;
-    if (::fstat(fd, &info) != 0) {
-        kept = false;
-    } else if (!S_ISREG(info.st_mode)) {
-        kept = true;  // not a download's: kept as it is
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        kept = false;  // no download's file: a folder, say, never stands for one
     } else {
         char text[128];
         const ssize_t size = GetRecord(fd, text, sizeof text - 1);
