@@ -769,7 +769,7 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
             std::string boot;
             kept = ReadRecord(text, &length, &checksum, &boot) && length == static_cast<uint64_t>(info.st_size);
             // written in another boot: its bytes may not all have reached the disk before a crash
-            if (kept && (boot != GetBootID() || boot.empty())) {
+            if (kept && boot != GetBootID()) {
                 kept = ChecksumOfFile(fd, &sum) && sum == checksum;
                 if (kept) (void)SetRecord(fd, length, checksum);
             }
