@@ -113,14 +113,15 @@ bool PlainCurlDownload(Loopback& env) {
     const bool done = curl_easy_perform(curl) == CURLE_OK;
     curl_easy_cleanup(curl);
     std::fclose(file);
-    env.server.ClearRequests();
     return done;
 }
 
 void BM_PlainCurlDownload(benchmark::State& state) {
     Loopback& env = Env();
-    for (auto _ : state)
+    for (auto _ : state) {
         if (!PlainCurlDownload(env)) state.SkipWithError("download failed");
+        env.server.ClearRequests();
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargeFile));
 }
 
@@ -140,9 +141,10 @@ double InterleavedDownloadRatio(int rounds) {
             std::remove(env.Target().c_str());
             const auto start = std::chrono::steady_clock::now();
             const bool done = which == 0 ? transfer.Download(url, target) != kFalse : PlainCurlDownload(env);
+            const auto took = std::chrono::steady_clock::now() - start;
             env.server.ClearRequests();
             if (!done) return -1;
-            times[which].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            times[which].push_back(std::chrono::duration<double>(took).count());
         }
     }
     for (std::vector<double>& each : times) std::sort(each.begin(), each.end());

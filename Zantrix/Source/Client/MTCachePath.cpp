@@ -40,12 +40,10 @@ IDFile FindMediaImage(const IDFile& folder, const PMString& mediaID) {
     const PMString base = MakeMediaFileBase(mediaID, "");
     if (base.IsEmpty() || folder.GetPath().empty()) return IDFile();
     for (const char* extension : {".jpg", ".jpeg", ".png", ".gif"}) {
-        const std::filesystem::path path =
-            std::filesystem::path(folder.GetPath()) / (base + PMString(extension)).GetUTF8String();
-        std::error_code error;
+        const IDFile file(
+            (std::filesystem::path(folder.GetPath()) / (base + PMString(extension)).GetUTF8String()).string());
         // a download cut short by a crash is not taken from the cache
-        if (std::filesystem::is_regular_file(path, error) && MTTransfer::IsKeptWhole(IDFile(path.string())))
-            return IDFile(path.string());
+        if (MTTransfer::IsKeptWhole(file)) return file;
     }
     return IDFile();
 }

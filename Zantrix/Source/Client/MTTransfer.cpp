@@ -750,12 +750,13 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
     // not held up by a FIFO at the name
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    if (fd < 0) return errno != ENOENT && errno != ENOTDIR && ::stat(path.c_str(), &info) == 0 ? kTrue : kFalse;
+    if (fd < 0)
+        return errno != ENOENT && errno != ENOTDIR && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                   ? kTrue
+                   : kFalse;
     bool kept = false;
-    if (::fstat(fd, &info) != 0) {
-        kept = false;
-    } else if (!S_ISREG(info.st_mode)) {
-        kept = true;  // not a download's: kept as it is
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        kept = false;  // no download's file: a folder, say, never stands for one
     } else {
         char text[128];
         const ssize_t size = GetRecord(fd, text, sizeof text - 1);
@@ -768,7 +769,7 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
             std::string boot;
             kept = ReadRecord(text, &length, &checksum, &boot) && length == static_cast<uint64_t>(info.st_size);
             // written in another boot: its bytes may not all have reached the disk before a crash
-            if (kept && (boot != GetBootID() || boot.empty())) {
+            if (kept && boot != GetBootID()) {
                 kept = ChecksumOfFile(fd, &sum) && sum == checksum;
                 if (kept) (void)SetRecord(fd, length, checksum);
             }

@@ -156,8 +156,9 @@ public:
 
     // Whether the cache keeps the file at the path: a regular file whose
     // download record matches it (its length, and in a later boot its
-    // checksum); any file on a file system that takes no records; something
-    // there that is no regular file (a folder) as well. False for no file.
+    // checksum); any regular file on a file system that takes no records.
+    // False for no file and for something there that is no regular file (a
+    // folder, say: a download there fails as it cannot take its place).
     static bool16 IsKeptWhole(const IDFile& file);
     // Gives the regular file at the path the record a download would give
     // it with its bytes as they are now, so that the cache keeps it: for a

@@ -707,7 +707,7 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
             err << "; it made";
             for (size_t i = 0; i < files.size(); ++i) err << (i == 0 ? " " : ", ") << BaseName(files[i]);
         }
-        // the documents of a book that were not finished, and so not written
+        // the files the stop left unfinished (documents of a book, outputs), and so not written
         if (!unfinished.empty()) {
             err << "; not finished, so not written:";
             for (size_t i = 0; i < unfinished.size(); ++i) err << (i == 0 ? " " : ", ") << unfinished[i];

@@ -15,7 +15,6 @@
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
 #include "MTSessionKeys.h"
-#include "MTTransfer.h"
 #include "MTTreeClient.h"
 #include "PageItems.h"
 #include "ProjectTVTree.h"
@@ -28,7 +27,6 @@
 
 namespace {
 
-const char* const kImageExtensions[] = {".jpg", ".jpeg", ".png", ".gif"};
 // A frame whose update failed shows the failure variant of its icon.
 constexpr int32 kFailedIconOffset = 30;
 
@@ -41,13 +39,7 @@ bool IsImageFrame(const RVDataNode& node) {
 
 // A media ID names a file of the cache folder only when it cannot reach
 // past it.
-bool IsSafeMediaID(const PMString& id) {
-    const std::u32string chars = id.GetUTF32String();
-    if (chars.empty() || chars.find(U"..") != std::u32string::npos) return false;
-    for (char32_t c : chars)
-        if (c == U'/' || c == U'\\' || c < 0x20 || c == 0x7F) return false;
-    return true;
-}
+bool IsSafeMediaID(const PMString& id) { return !MTCachePath::MakeMediaFileBase(id, "").IsEmpty(); }
 
 bool FileExists(const PMString& path) { return !path.IsEmpty() && AFile::Exists(IDFile(path)); }
 
@@ -122,14 +114,7 @@ IDocument* RVButtonEvents::QueryFrontDocument() {
 }
 
 PMString RVButtonEvents::FindCachedImage(const PMString& folder, const PMString& mediaID) {
-    if (folder.IsEmpty() || !IsSafeMediaID(mediaID)) return PMString();
-    for (const char* ext : kImageExtensions) {
-        IDFile file(folder);
-        FileUtils::AppendPath(&file, mediaID + PMString(ext));
-        // a download cut short by a crash is not taken from the cache
-        if (AFile::Exists(file) && MTTransfer::IsKeptWhole(file)) return PMString(file.GetPath().c_str());
-    }
-    return PMString();
+    return PMString(MTCachePath::FindMediaImage(IDFile(folder), mediaID).GetPath().c_str());
 }
 
 void RVButtonEvents::RefreshProjectContext(IDocument* document) {

@@ -29,9 +29,9 @@ public:
     static void SetIcon(RVDataNode* node, ITreeViewMgr* view, bool16 success);
     // The document of the active context, AddRef'd; nil without one.
     static IDocument* QueryFrontDocument();
-    // The cached copy of a media item in the folder: "ID.jpg", ".jpeg",
-    // ".png" or ".gif", the first that exists whole as its download left it
-    // (MTTransfer::IsKeptWhole); "" when none does or the ID
+    // The cached copy of a media item in the folder (MTCachePath::FindMediaImage):
+    // "ID.jpg", ".jpeg", ".png" or ".gif", the first that exists whole as its
+    // download left it (MTTransfer::IsKeptWhole); "" when none does or the ID
     // could leave the folder (a separator, "..", a control character).
     static PMString FindCachedImage(const PMString& folder, const PMString& mediaID);
 };

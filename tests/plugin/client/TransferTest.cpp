@@ -174,6 +174,28 @@ TEST_P(KeptFileTest, IsKeptOnlyWhenItsRecordMatchesIt) {
 INSTANTIATE_TEST_SUITE_P(Changes, KeptFileTest, ::testing::ValuesIn(kKeptFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Something at the target's name that is no regular file never stands for
+// the download: over a FIFO the file is fetched and takes its name; a
+// folder there fails the download, which leaves the folder as it was.
+TEST_F(TransferTest, ANameThatHoldsNoRegularFileIsNotKept) {
+    Serve(ScriptedReply::Ok("fetched", "image/jpeg"));
+    ASSERT_EQ(0, ::mkfifo(dir.File("fifo.jpg").c_str(), 0600));
+    EXPECT_FALSE(MTTransfer::IsKeptWhole(IDFile(dir.File("fifo.jpg"))));
+    EXPECT_TRUE(Download("fifo.jpg"));
+    EXPECT_EQ(1u, server.RequestCount());
+    ASSERT_TRUE(fs::is_regular_file(dir.File("fifo.jpg")));
+    EXPECT_EQ("fetched", ReadFileText(dir.File("fifo.jpg")));
+
+    ASSERT_TRUE(fs::create_directory(dir.File("folder.jpg")));
+    EXPECT_FALSE(MTTransfer::IsKeptWhole(IDFile(dir.File("folder.jpg"))));
+    server.ClearRequests();
+    EXPECT_FALSE(Download("folder.jpg"));
+    EXPECT_NE(MTTransfer::kNoFailure, MTTransfer::GetLastFailure());
+    EXPECT_EQ(1u, server.RequestCount());
+    EXPECT_TRUE(fs::is_directory(dir.File("folder.jpg")));
+    EXPECT_EQ((std::vector<std::string>{"fifo.jpg", "folder.jpg"}), Names(dir.Path()));
+}
+
 // The record a download leaves is read by later runs, after a crash in
 // another boot too: its form and its checksum (XXH64, seed 0) stay as they
 // are. Bodies of 'a' + i % 19, shorter than a stripe of 32 bytes, at its
