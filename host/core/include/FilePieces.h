@@ -15,6 +15,15 @@ namespace FileUtils {
 // for a regular file (of one name, when severalNames is asked) or no file.
 std::string DescribeNotOwnFile(const std::string& path, bool severalNames = true);
 
+// Opens the regular file of its own name at the path with `access`
+// (O_RDONLY, O_WRONLY or O_RDWR), made when missing: no link is followed
+// (its target is never opened), a FIFO does not wait, a device is not even
+// opened, and what stands there is looked at again on the open file. The
+// descriptor; else -1 and *why in words: what stands there instead
+// (DescribeNotOwnFile's words, *error 0), or the system's words for why it
+// cannot be opened (*error its number).
+int OpenOwnFile(const std::string& path, int access, bool severalNames, std::string* why, int* error);
+
 // What WriteOwnFilePieces made of the file.
 enum class OwnWrite { kWritten, kNotOwn, kFailed };
 // Creates or replaces the file with the pieces as WriteFilePieces does, but
