@@ -8,12 +8,17 @@
 
 namespace FileUtils {
 
-// What stands at the path when it is not a regular file of its own name,
-// in words: "a symbolic link", "a folder, not a regular file", "a FIFO, not
-// a regular file", "a device, not a regular file", "a socket, not a regular
-// file", or with severalNames "a file of several names (a hard link)"; ""
-// for a regular file (of one name, when severalNames is asked) or no file.
-std::string DescribeNotOwnFile(const std::string& path, bool severalNames = true);
+// Opens the regular file of its own name at the path with `access`
+// (O_RDONLY, O_WRONLY or O_RDWR), made when missing: no link is followed
+// (its target is never opened), a FIFO does not wait, a device is not even
+// opened, and what stands there is looked at again on the open file. The
+// descriptor; else -1 and *why in words, *error 0 for what stands there
+// instead ("a symbolic link", "a folder, not a regular file", "a FIFO, not
+// a regular file", "a device, not a regular file", "a socket, not a
+// regular file", and with severalNames "a file of several names (a hard
+// link)"), else the system's words for why it cannot be opened (*error
+// their number).
+int OpenOwnFile(const std::string& path, int access, bool severalNames, std::string* why, int* error);
 
 // What WriteOwnFilePieces made of the file.
 enum class OwnWrite { kWritten, kNotOwn, kFailed };
@@ -22,7 +27,7 @@ enum class OwnWrite { kWritten, kNotOwn, kFailed };
 // target is never opened), a folder, FIFO, device or socket, or a file of
 // several names (a hard link, whose other names would change with it) is
 // refused and left as it is: kNotOwn, *why (when given) saying what stands
-// there (DescribeNotOwnFile). kFailed, the file removed again, when it
+// there (OpenOwnFile's words). kFailed, the file removed again, when it
 // cannot be made or written whole: *why and the thread's last write failure
 // give the system's words.
 OwnWrite WriteOwnFilePieces(const IDFile& file, const std::string_view* pieces, size_t count, std::string* why);

@@ -27,30 +27,13 @@ bool FileLock::Open() {
         return false;
     }
     // Opened for writing where the process may (a lock over NFS asks it),
-    // else for reading; no link is followed, a FIFO does not wait and a
-    // device is not even opened.
-    const std::string before = DescribeNotOwnFile(path, false);
-    if (!before.empty()) {
-        Fail(0, before);
-        return false;
-    }
-    constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.c_str(), O_RDWR | kFlags, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | kFlags, 0666);
+    // else for reading.
+    std::string why;
+    int error = 0;
+    int fd = OpenOwnFile(path, O_RDWR, false, &why, &error);
+    if (fd < 0 && (error == EACCES || error == EROFS)) fd = OpenOwnFile(path, O_RDONLY, false, &why, &error);
     if (fd < 0) {
-        const int error = errno;
-        const std::string kind = DescribeNotOwnFile(path, false);
-        if (!kind.empty())
-            Fail(0, kind);
-        else
-            Fail(error, std::strerror(error));
-        return false;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        const std::string kind = DescribeNotOwnFile(path, false);
-        Fail(0, kind.empty() ? std::string("not a regular file") : kind);
+        Fail(error, std::move(why));
         return false;
     }
     fFD = fd;

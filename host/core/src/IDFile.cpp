@@ -226,11 +226,34 @@ bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_
     return WriteAndClose(fd, file, pieces, count);
 }
 
-std::string DescribeNotOwnFile(const std::string& path, bool severalNames) {
+int OpenOwnFile(const std::string& path, int access, bool severalNames, std::string* why, int* error) {
+    *error = 0;
+    const auto notOwn = [&](const char* kind) {
+        *why = kind;
+        return -1;
+    };
+    // What stands there is looked at before it is opened (a device is not
+    // even opened), and again on the open file against one swapped in
+    // meanwhile: no link is followed (O_NOFOLLOW), a FIFO does not wait
+    // (O_NONBLOCK).
     struct stat info;
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0) return std::string();
-    const char* kind = NotOwnKind(info, severalNames);
-    return kind ? kind : std::string();
+    if (::lstat(path.c_str(), &info) == 0)
+        if (const char* kind = NotOwnKind(info, severalNames)) return notOwn(kind);
+    const int fd = ::open(path.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int failure = errno;
+        if (::lstat(path.c_str(), &info) == 0)
+            if (const char* kind = NotOwnKind(info, severalNames)) return notOwn(kind);
+        *error = failure;
+        *why = std::strerror(failure);
+        return -1;
+    }
+    if (const char* kind = ::fstat(fd, &info) == 0 ? NotOwnKind(info, severalNames) : "not a regular file") {
+        ::close(fd);
+        return notOwn(kind);
+    }
+    why->clear();
+    return fd;
 }
 
 OwnWrite WriteOwnFilePieces(const IDFile& file, const std::string_view* pieces, size_t count, std::string* why) {
@@ -239,31 +262,15 @@ OwnWrite WriteOwnFilePieces(const IDFile& file, const std::string_view* pieces, 
         if (why) *why = "no file named";
         return OwnWrite::kFailed;
     }
-    const char* const path = file.GetPath().c_str();
-    const auto notOwn = [&](const char* kind) {
-        if (why) *why = kind;
-        return OwnWrite::kNotOwn;
-    };
-    // What stands there is looked at before it is opened (a device is not
-    // even opened), and again on the open file against one swapped in
-    // meanwhile: no link is followed (O_NOFOLLOW), a FIFO does not wait
-    // (O_NONBLOCK), and the file is cut to nothing only once it is known
-    // to be a regular file of one name.
-    struct stat info;
-    if (::lstat(path, &info) == 0)
-        if (const char* kind = NotOwnKind(info, true)) return notOwn(kind);
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // The file is cut to nothing only once it is known to be a regular
+    // file of one name.
+    std::string refusal;
+    int error = 0;
+    const int fd = OpenOwnFile(file.GetPath(), O_WRONLY, true, &refusal, &error);
     if (fd < 0) {
-        const int failure = errno;
-        if (::lstat(path, &info) == 0)
-            if (const char* kind = NotOwnKind(info, true)) return notOwn(kind);
-        NoteWriteFailure(failure);
-        if (why) *why = GetLastWriteFailure();
-        return OwnWrite::kFailed;
-    }
-    if (const char* kind = ::fstat(fd, &info) == 0 ? NotOwnKind(info, true) : "not a regular file") {
-        ::close(fd);
-        return notOwn(kind);
+        if (error != 0) NoteWriteFailure(error);
+        if (why) *why = refusal;
+        return error == 0 ? OwnWrite::kNotOwn : OwnWrite::kFailed;
     }
     if (::ftruncate(fd, 0) != 0) {
         const int failure = errno;

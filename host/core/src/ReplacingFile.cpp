@@ -770,7 +770,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
                 continue;
             }
             const auto [device, first] = synced.try_emplace(info.st_dev, 0);
-            if (first && ::syncfs(folder.fd) != 0) device->second = errno;
+            if (first) device->second = Sync(folder.fd, SyncKind::kFileSystem);
             folder.error = device->second;
         }
     }

@@ -755,6 +755,59 @@ const PlaceCase kPlaceCases[] = {
 INSTANTIATE_TEST_SUITE_P(FoldersAtTargets, HeldReplacementsFailure, ::testing::ValuesIn(kPlaceCases),
                          CaseNameOf<&PlaceCase::name>());
 
+// A group's syncs go through the syncs' function like a single file's: one
+// of the file system before the renames, one of the folder after. A file
+// system that cannot be synced keeps every target's earlier file; a folder
+// that cannot be synced after leaves the targets placed and says so.
+struct HeldSyncCase {
+    const char* name;
+    int failing;         // the SyncKind that fails, -1 none
+    int syncs;           // the syncs asked
+    const char* target;  // each target's text after PlaceAll
+    bool placedAll;
+    size_t placed;  // the targets placed
+    bool failures;  // whether GetFailures names the targets
+};
+
+const HeldSyncCase kHeldSyncCases[] = {
+    {"None", -1, 2, "new", true, 2, false},
+    {"TheFileSystemBeforeTheRenames", static_cast<int>(FileUtils::SyncKind::kFileSystem), 1, "earlier", false, 0, true},
+    {"TheFolderAfterTheRenames", static_cast<int>(FileUtils::SyncKind::kFolder), 2, "new", false, 2, false},
+};
+
+class HeldReplacementsSync : public ::testing::TestWithParam<HeldSyncCase> {};
+
+TEST_P(HeldReplacementsSync, GoesThroughTheSyncsFunction) {
+    const HeldSyncCase& c = GetParam();
+    TempDir dir;
+    const std::vector<std::string> targets{dir.File("a"), dir.File("b")};
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::HoldingReplacements holding(group);
+        for (const std::string& target : targets) {
+            ASSERT_TRUE(WriteFileText(target, "earlier"));
+            FileUtils::ReplacingFile file(target);
+            ASSERT_TRUE(file.Write("new", 3) && file.Commit());
+        }
+    }
+    sFailingSync = c.failing;
+    sSyncs = 0;
+    FileUtils::SetSyncFunction(&FailingSync);
+    std::vector<std::string> placed;
+    const bool placedAll = group.PlaceAll(&placed);
+    FileUtils::SetSyncFunction(nullptr);
+    EXPECT_EQ(sSyncs, c.syncs);
+    EXPECT_EQ(placedAll, c.placedAll);
+    EXPECT_EQ(placed.size(), c.placed);
+    EXPECT_EQ(group.GetFailures().size(), c.failures ? targets.size() : 0u);
+    EXPECT_EQ(group.GetFailure(), c.placedAll ? "" : targets[0] + ": Input/output error");
+    for (const std::string& target : targets) EXPECT_EQ(ReadFileText(target), c.target) << target;
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a", "b"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failing, HeldReplacementsSync, ::testing::ValuesIn(kHeldSyncCases),
+                         CaseNameOf<&HeldSyncCase::name>());
+
 // The placing is the same with the syncs switched off (measurements): only
 // the durability differs.
 TEST(HeldReplacements, PlacesTheSameWithoutTheSyncs) {

@@ -15,17 +15,10 @@
 #include "DocumentModel.h"
 #include "HostStop.h"
 #include "Output.h"
+#include "OutputFiles.h"
 #include "TestSupport.h"
 
 namespace {
-
-// The pages of a PDF file as cairo writes them.
-int CountPDFPages(const std::string& bytes) {
-    int pages = 0;
-    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
-        if (at + 11 < bytes.size() && bytes[at + 11] != 's') ++pages;
-    return pages;
-}
 
 struct StopCase {
     const char* name;
@@ -102,7 +95,9 @@ TEST_P(PdfExportStop, TellsEachPageAndEndsAtTheNextPageOnceAStopIsAsked) {
         EXPECT_EQ(ReadFileText(target), "the earlier file");
     } else {
         EXPECT_EQ(result, kSuccess);
-        EXPECT_EQ(CountPDFPages(ReadFileText(target)), 6);
+        PdfFacts pdf;
+        EXPECT_TRUE(ReadPdfFacts(target, &pdf));
+        EXPECT_EQ(pdf.pageSizes.size(), 6u);
     }
     // nothing but the export's inputs and its target in the folder
     for (const auto& e : std::filesystem::directory_iterator(fDir.Path()))
