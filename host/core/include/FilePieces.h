@@ -20,6 +20,10 @@ namespace FileUtils {
 // their number).
 int OpenOwnFile(const std::string& path, int access, bool severalNames, std::string* why, int* error);
 
+// What stands at the path that OpenOwnFile would refuse, in its words; ""
+// for a regular file (of one name, when severalNames is asked) or no file.
+std::string DescribeNotOwnFile(const std::string& path, bool severalNames = true);
+
 // What WriteOwnFilePieces made of the file.
 enum class OwnWrite { kWritten, kNotOwn, kFailed };
 // Creates or replaces the file with the pieces as WriteFilePieces does, but

@@ -226,6 +226,13 @@ bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_
     return WriteAndClose(fd, file, pieces, count);
 }
 
+std::string DescribeNotOwnFile(const std::string& path, bool severalNames) {
+    struct stat info;
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0) return std::string();
+    const char* kind = NotOwnKind(info, severalNames);
+    return kind ? kind : std::string();
+}
+
 int OpenOwnFile(const std::string& path, int access, bool severalNames, std::string* why, int* error) {
     *error = 0;
     const auto notOwn = [&](const char* kind) {
