@@ -742,7 +742,7 @@ void TPublisher::Error(const PMString& function, const PMString& text) {
 bool TPublisher::IsStopping() {
     if (!stopped && stopAsked && stopAsked()) {
         stopped = true;
-        Info("stopped before the run ended");
+        Info(kStoppedRun);
     }
     return stopped;
 }
@@ -1095,7 +1095,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         joined.Append(";");
     }
     Info(Join("result files size: ", static_cast<int64>(results.size())));
-    Info("End of cycle");
+    Info(kEndOfRun);
     return joined;
 }
 
@@ -1245,7 +1245,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
 bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
                                  const XMLFiles& tempFiles) {
     const PMString& folder = run.projectFolder;
-    Info("publishing document");
+    Info(kPublishingDocument);
     // Each document of a Book without export names gets its own names.
     // They differ in their extension only, so the Document's Name and
     // QuorvaneID are looked up once; a new identity stands in anew in each.
@@ -1584,7 +1584,7 @@ void TPublisher::HandOn(const BookRun& run, size_t index, bool made) {
 void TPublisher::StopInExport(const PMString& path) {
     if (!stopped) {
         stopped = true;
-        Info("stopped before the run ended");
+        Info(kStoppedRun);
     }
     Info(Join(kUnfinishedOutput, path));
 }
@@ -1644,7 +1644,7 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
     // nothing more: no document saved again, no export, no book.
     const bool haveBook = HostBooks::IsBook(run.book);
     if (!IsStopping()) {
-        Info("end of publishing all documents");
+        Info(kEndOfDocuments);
         Info("Updating toc and indexes");
         // A book's tables of contents list the book's page numbers: the
         // book is numbered before them, and again after them for the pages

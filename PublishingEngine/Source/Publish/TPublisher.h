@@ -77,6 +77,12 @@ public:
     // whose writing the stop ended (its earlier file stays): the prefix and
     // the path.
     static constexpr const char* kUnfinishedDocument = "unfinished document: ";
+    // The information entries that begin a Document, end the Documents,
+    // end a stopped run and end every run.
+    static constexpr const char* kPublishingDocument = "publishing document";
+    static constexpr const char* kEndOfDocuments = "end of publishing all documents";
+    static constexpr const char* kStoppedRun = "stopped before the run ended";
+    static constexpr const char* kEndOfRun = "End of cycle";
     static constexpr const char* kUnfinishedOutput = "unfinished output: ";
     // Told, with the project folder, when Publish finds another run (of
     // this process or another) holding that folder and waits for it to end

@@ -402,11 +402,11 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
     if (!isError) {
         // the few information entries that matter, told apart without
         // converting each entry's text
-        static const PMString kPublishingDocument("publishing document");
+        static const PMString kPublishingDocument(TPublisher::kPublishingDocument);
         static const PMString kDocumentFilenameText(kDocumentFilename);
-        static const PMString kEndOfDocuments("end of publishing all documents");
-        static const PMString kStopped("stopped before the run ended");
-        static const PMString kEndOfRun("End of cycle");
+        static const PMString kEndOfDocuments(TPublisher::kEndOfDocuments);
+        static const PMString kStopped(TPublisher::kStoppedRun);
+        static const PMString kEndOfRun(TPublisher::kEndOfRun);
         static const PMString kUnfinishedTexts[] = {PMString(TPublisher::kUnfinishedDocument),
                                                     PMString(TPublisher::kUnfinishedOutput)};
         static const std::vector<PMString> kStepEntries = [] {
