@@ -15,7 +15,8 @@ bool CheckPlainWords(const std::string& command, const std::string& usage, const
     if (option != args.end())
         err << "layout-host " << command << ": unknown option " << *option << "\n";
     else if (count == 0)
-        err << "layout-host " << command << ": it takes no arguments, not " << args.front() << "\n";
+        err << "layout-host " << command << ": it takes no arguments, not "
+            << (args.front().empty() ? std::string("\"\"") : args.front()) << "\n";
     err << "usage: layout-host " << command << (usage.empty() ? "" : " ") << usage << "\n";
     return false;
 }

@@ -54,6 +54,12 @@ const WordsCase kWordsCases[] = {
     {"no file", "dump", "FILE", 1, {}, "usage: layout-host dump FILE\n"},
     {"two files", "export", "FILE", 1, {"a.indd", "b.indd"}, "usage: layout-host export FILE\n"},
     {"an empty file name", "dump", "FILE", 1, {""}, "usage: layout-host dump FILE\n"},
+    {"an empty word where none is taken",
+     "info",
+     "",
+     0,
+     {""},
+     "layout-host info: it takes no arguments, not \"\"\nusage: layout-host info\n"},
 };
 
 class CommandWordsTest : public ::testing::TestWithParam<WordsCase> {};
