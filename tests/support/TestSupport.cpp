@@ -1,8 +1,11 @@
 #include "TestSupport.h"
 
+#include <grp.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,12 +51,37 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
+namespace {
+
+// The folder of the layout-host built beside the tests.
+std::string BinDir() {
+    const char* bin = std::getenv("ZX_BIN_DIR");
+    return bin ? bin : ZX_BIN_DIR_DEFAULT;
+}
+
+}  // namespace
+
+bool BoundUserCanRunLayoutHost() {
+    const std::string bin = BinDir(), program = bin + "/layout-host";
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const bool reached = ::setgroups(0, nullptr) == 0 && ::setgid(kBoundUserID) == 0 &&
+                             ::setuid(kBoundUserID) == 0 && ::access(program.c_str(), X_OK) == 0 &&
+                             ::access(bin.c_str(), R_OK | X_OK) == 0;
+        ::_exit(reached ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options,
                       int limitSeconds, const std::string& runner) {
-    const char* bin = std::getenv("ZX_BIN_DIR");
     const std::string errFile = cacheRoot + "/stderr.txt";
     const std::string limit = limitSeconds > 0 ? "timeout -s KILL " + std::to_string(limitSeconds) + " " : "";
-    const std::string command = limit + runner + Quote(std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/layout-host") + " " +
+    const std::string command = limit + runner + Quote(BinDir() + "/layout-host") + " " +
                                 options + " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
     Outcome o;
     FILE* p = popen(command.c_str(), "r");

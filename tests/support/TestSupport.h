@@ -43,6 +43,13 @@ Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, con
                       int limitSeconds = 0, const std::string& runner = "");
 // The text as one word for the shell.
 std::string Quote(const std::string& s);
+// The user and group whom permissions bind, for the tests that run the
+// host as such a user when they run as root.
+constexpr unsigned kBoundUserID = 65534;
+// Whether that user can run the layout-host built beside the tests: false
+// when it cannot reach the program or its libraries (a build inside a
+// folder only root may enter), whose tests then have no such user.
+bool BoundUserCanRunLayoutHost();
 
 // Starts the host with the plug-in (or with no plug-in) on a cache root of
 // its own, and quits it on destruction. A host that was running before (a

@@ -64,6 +64,7 @@ class CacheRootTest : public ::testing::TestWithParam<std::tuple<RootCase, Sourc
 TEST_P(CacheRootTest, ThatCannotServeIsWrongUseWithItsCause) {
     const auto& [kind, source] = GetParam();
     if (source.source == Source::kDefault && !kind.asDefault) GTEST_SKIP() << "the temporary folder is no folder";
+    if (::geteuid() == 0 && !BoundUserCanRunLayoutHost()) GTEST_SKIP() << "no user whom permissions bind";
     TempDir folder, scratch;
     // the run may be an unprivileged user's: it must reach the folder
     ASSERT_EQ(0, ::chmod(folder.Path().c_str(), 0755));

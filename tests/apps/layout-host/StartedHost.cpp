@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TestSupport.h"
+
 extern char** environ;
 
 namespace {
@@ -88,7 +90,7 @@ StartedHost::StartedHost(const HostStart& start) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
     }
     ::signal(SIGPIPE, start.pipeSignalIgnored ? SIG_IGN : SIG_DFL);
-    if (dropRights && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(122);
+    if (dropRights && (::setgroups(0, nullptr) != 0 || ::setgid(kBoundUserID) != 0 || ::setuid(kBoundUserID) != 0)) ::_exit(122);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(123);
 }

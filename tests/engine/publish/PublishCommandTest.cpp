@@ -434,8 +434,9 @@ std::optional<Outcome> RunAsBoundUser(const TempDir& cache, const std::string& a
                                       const std::vector<std::string>& folders) {
     std::string prefix;
     if (::geteuid() == 0) {
-        if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
-        prefix = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        if (::access("/usr/bin/setpriv", X_OK) != 0 || !BoundUserCanRunLayoutHost()) return std::nullopt;
+        const std::string id = std::to_string(kBoundUserID);
+        prefix = "/usr/bin/setpriv --reuid=" + id + " --regid=" + id + " --clear-groups ";
         fs::permissions(cache.Path(), fs::perms::all);
         for (const std::string& folder : folders)
             fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
