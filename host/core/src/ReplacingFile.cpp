@@ -404,11 +404,6 @@ void FreeAside(NoteBook& book) {
 
 thread_local FileUtils::HeldReplacements* tHolding = nil;
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // The stream a ReplacingFile offers writes through here, so that a failed
 // write keeps its reason.
 ssize_t WriteOfStream(void* file, const char* bytes, size_t count) {
@@ -475,6 +470,11 @@ void GiveNoteBack(size_t note) {
 }  // namespace
 
 // ---------------------------------------------------------------- names
+
+std::string GetFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 TemporaryOwner GetOwnTemporaryOwner() {
     const Place& place = GetPlace();
@@ -667,7 +667,7 @@ int SyncFile(int fd) {
 
 int SyncFolderOf(const std::string& path) {
     if (!gDurable.load(std::memory_order_relaxed)) return 0;
-    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(GetFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     const int error = SyncFolder(fd);
     ::close(fd);
@@ -854,7 +854,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         std::unordered_map<dev_t, int> synced;  // each file system, and its sync's error
         for (const Held& held : fHeld) {
             if (held.discarded) continue;
-            const auto [at, isNew] = folders.try_emplace(FolderOf(held.temporary));
+            const auto [at, isNew] = folders.try_emplace(GetFolderOf(held.temporary));
             if (!isNew) continue;
             Folder& folder = at->second;
             folder.fd = ::open(at->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -872,7 +872,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         if (held.discarded) continue;
         Folder* folder = nullptr;
         if (durable) {
-            folder = &folders[FolderOf(held.temporary)];
+            folder = &folders[GetFolderOf(held.temporary)];
             if (folder->error != 0) {
                 fFailures.emplace_back(held.target, WordsOf(folder->error));
                 noteFailure(held.target, folder->error);
