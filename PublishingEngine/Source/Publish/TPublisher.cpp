@@ -935,6 +935,15 @@ bool TPublisher::HoldProjectFolder(FileUtils::FileLock& lock, const PMString& fo
         }
     }
     if (state == FileUtils::FileLock::State::kLocked) return true;
+    if (lock.IsFileFailure()) {
+        // a lock file that stands there (another user's, say) is named, not the folder
+        PMString text(FixedText("Error opening temp file"));
+        text.Append(": cannot take the lock file ");
+        text.Append(FileUtils::IDFileToPMString(lock.GetFile()));
+        text.Append(PMString(": " + lock.GetFailure() + "."));
+        Error(text);
+        return false;
+    }
     OwnFileFailed(folder, lock.GetFile(), lock.GetFailure(), lock.GetFailureCode() == 0);
     return false;
 }

@@ -1,9 +1,12 @@
 // A lock file held by the process: an exclusive flock(2) on a regular file
 // of its own name. The system lets the lock go when its holder closes the
 // file or its process ends in any way (a kill included), so no lock
-// outlives its process. A symbolic link, or anything but a regular file, at
-// the name is refused and left as it is (a link's target is never opened);
-// nothing is ever written into the file.
+// outlives its process. A symbolic link, or anything but a regular file of
+// one name (a hard link is refused too), at the name is refused and left as
+// it is (a link's target is never opened); nothing is ever written into the
+// file. The file may be read and written by everyone who may write in its
+// folder (given those rights before it has its name, the umask aside), so
+// a file left by one user's run never keeps another user from the lock.
 //
 // The file is made by the first that asks for the lock and removed by the
 // holder as it lets the lock go (and by the second stop signal, which ends
@@ -46,6 +49,11 @@ public:
     // The error number of the last failure; 0 when it did not fail or when
     // something other than a regular file stands at the name.
     int GetFailureCode() const { return fFailureCode; }
+    // Whether the last failure was the lock file's: one stands at the name
+    // but cannot be opened (another user's, without the rights to it) or
+    // locked; false for one that cannot be made (the folder's failure) and
+    // for what is not a regular file of one name.
+    bool IsFileFailure() const { return fFileFailure; }
     const IDFile& GetFile() const { return fFile; }
 
 private:
@@ -62,6 +70,7 @@ private:
     TemporaryFileNote fNote;
     std::string fFailure;
     int fFailureCode = 0;
+    bool fFileFailure = false;
 };
 
 }  // namespace FileUtils

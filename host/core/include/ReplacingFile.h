@@ -234,6 +234,10 @@ private:
     size_t fNote = 0;
 };
 
+// The folder of the path, where a file of that path is made: the part
+// before its last '/' ("." when it has none, "/" for a name in the root).
+std::string GetFolderOf(const std::string& path);
+
 // The owner a temporary name carries: the process, since when it runs and
 // where.
 struct TemporaryOwner {

@@ -242,11 +242,17 @@ int OpenOwnFile(const std::string& path, int access, bool severalNames, std::str
     // What stands there is looked at before it is opened (a device is not
     // even opened), and again on the open file against one swapped in
     // meanwhile: no link is followed (O_NOFOLLOW), a FIFO does not wait
-    // (O_NONBLOCK).
+    // (O_NONBLOCK). A file there is opened without O_CREAT: in a sticky
+    // folder all may write in, the system may refuse to "create" another
+    // user's file (fs.protected_regular) that it lets be opened.
     struct stat info;
-    if (::lstat(path.c_str(), &info) == 0)
+    const bool there = ::lstat(path.c_str(), &info) == 0;
+    if (there)
         if (const char* kind = NotOwnKind(info, severalNames)) return notOwn(kind);
-    const int fd = ::open(path.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int flags = access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), there ? flags : flags | O_CREAT, 0666);
+    // gone meanwhile: made
+    if (fd < 0 && there && errno == ENOENT) fd = ::open(path.c_str(), flags | O_CREAT, 0666);
     if (fd < 0) {
         const int failure = errno;
         if (::lstat(path.c_str(), &info) == 0)

@@ -69,28 +69,106 @@ int ReadProcessLine(const char* path, uint64_t* process, uint64_t* start) {
     return 0;
 }
 
-// This process's start, 0 when it cannot be read or /proc is not of this
-// process's PID namespace (its line of itself names another ID).
-uint64_t ReadOwnStart(pid_t own) {
-    uint64_t process = 0, start = 0;
-    if (ReadProcessLine("/proc/self/stat", &process, &start) != 0) return 0;
-    return process == static_cast<uint64_t>(own) ? start : 0;
+// The length of a clock tick of the starts /proc shows, in nanoseconds; 0
+// when the system's tick is no whole number of them.
+int64_t GetTickNanoseconds() {
+    static const int64_t tick = [] {
+        const long perSecond = ::sysconf(_SC_CLK_TCK);
+        return perSecond > 0 && 1000000000 % perSecond == 0 ? 1000000000 / perSecond : int64_t{0};
+    }();
+    return tick;
 }
 
-// This process's ID and start, read once and again in a child after a fork
-// (a child must not take its parent's temporary names).
+// An offset of the boot clock that cannot be told.
+constexpr int64_t kUnknownOffset = INT64_MIN;
+
+// The boot clock's offset of this process's time namespace, in clock ticks
+// (`boottime` of /proc/self/timens_offsets): /proc shows a process of that
+// namespace every start moved by it. 0 on a system without time
+// namespaces; kUnknownOffset when it cannot be read, is no whole number of
+// ticks (a start would be rounded unlike another namespace's), or the
+// process has made a namespace for its children (the file then tells
+// theirs).
+int64_t ReadBootOffset() {
+    struct stat own, children;
+    if (::stat("/proc/self/ns/time", &own) != 0) return errno == ENOENT ? 0 : kUnknownOffset;
+    if (::stat("/proc/self/ns/time_for_children", &children) != 0 || children.st_dev != own.st_dev ||
+        children.st_ino != own.st_ino)
+        return kUnknownOffset;
+    const int fd = ::open("/proc/self/timens_offsets", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return kUnknownOffset;
+    char text[256];
+    ssize_t n;
+    do n = ::read(fd, text, sizeof text - 1);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    const int64_t tick = GetTickNanoseconds();
+    if (n <= 0 || tick == 0) return kUnknownOffset;
+    text[n] = '\0';
+    // lines of "CLOCK SECONDS NANOSECONDS", the clock by its name or number
+    for (char* line = text; *line != '\0';) {
+        char* const end = std::strchr(line, '\n');
+        if (end) *end = '\0';
+        char* at = line;
+        while (*at == ' ') ++at;
+        const bool boot = std::strncmp(at, "boottime ", 9) == 0 || std::strncmp(at, "7 ", 2) == 0;
+        at = std::strchr(at, ' ');
+        if (boot && at) {
+            char* next = nullptr;
+            errno = 0;
+            const long long seconds = std::strtoll(at, &next, 10);
+            const long long nanoseconds = next != at ? std::strtoll(next, &at, 10) : -1;
+            // a boot clock offset is under 2^62 nanoseconds either way
+            if (errno != 0 || at == next || nanoseconds < 0 || nanoseconds >= 1000000000 ||
+                seconds > (INT64_C(1) << 32) || seconds < -(INT64_C(1) << 32) || nanoseconds % tick != 0)
+                return kUnknownOffset;
+            return seconds * (1000000000 / tick) + nanoseconds / tick;
+        }
+        if (!end) break;
+        line = end + 1;
+    }
+    return kUnknownOffset;
+}
+
+// A start /proc showed a process of the boot clock offset (in ticks) as
+// written in temporary names: with the offset taken off, so that every time
+// namespace of a boot writes one process's start alike. 0 when it cannot be
+// told (the offset unknown, or a start before the namespace's zero, which
+// the kernel shows wrapped round).
+uint64_t ToWrittenStart(uint64_t shown, int64_t offset) {
+    const int64_t tick = GetTickNanoseconds();
+    if (offset == kUnknownOffset || tick == 0 || shown > static_cast<uint64_t>(INT64_MAX / tick)) return 0;
+    const int64_t start = static_cast<int64_t>(shown) - offset;
+    return start > 0 ? static_cast<uint64_t>(start) : 0;
+}
+
+// This process's start as written, 0 when it cannot be read or /proc is not
+// of this process's PID namespace (its line of itself names another ID).
+uint64_t ReadOwnStart(pid_t own, int64_t offset) {
+    uint64_t process = 0, start = 0;
+    if (ReadProcessLine("/proc/self/stat", &process, &start) != 0) return 0;
+    return process == static_cast<uint64_t>(own) ? ToWrittenStart(start, offset) : 0;
+}
+
+// This process's ID, start and boot clock offset, read once and again in a
+// child after a fork (a child must not take its parent's temporary names,
+// and may run in the time namespace its parent made for it).
 std::atomic<pid_t> gProcess{0};
 std::atomic<uint64_t> gStart{0};
+std::atomic<int64_t> gBootOffset{kUnknownOffset};
 void ForgetProcess() { gProcess.store(0); }
-pid_t GetProcess(uint64_t* start) {
+pid_t GetProcess(uint64_t* start, int64_t* bootOffset = nullptr) {
     static const bool forgotten = ::pthread_atfork(nullptr, nullptr, &ForgetProcess) == 0;
     pid_t process = gProcess.load(std::memory_order_acquire);
     if (process == 0 || !forgotten) {
         process = ::getpid();
-        gStart.store(ReadOwnStart(process), std::memory_order_relaxed);
+        const int64_t offset = ReadBootOffset();
+        gBootOffset.store(offset, std::memory_order_relaxed);
+        gStart.store(ReadOwnStart(process, offset), std::memory_order_relaxed);
         gProcess.store(process, std::memory_order_release);
     }
     *start = gStart.load(std::memory_order_relaxed);
+    if (bootOffset) *bootOffset = gBootOffset.load(std::memory_order_relaxed);
     return process;
 }
 
@@ -142,17 +220,22 @@ const Place& GetPlace() {
 }
 
 // Whether the owner of a temporary name of this machine, boot and PID
-// namespace has surely ended: no process has its ID, or the one that has
-// it now started at another moment (the ID was given again). An owner that
-// could not tell its start is never taken for gone.
-bool HasEnded(const FileUtils::TemporaryOwner& owner) {
+// namespace has surely ended: no process has its ID (kill(2) says so, and
+// only that: /proc may hide a process of another user), or the one that has
+// it now started at another moment (the ID was given again), read from /proc
+// by a process that writes starts as the owner did (`own`, of the boot clock
+// offset `bootOffset`). An owner that could not tell its start is never
+// taken for gone.
+bool HasEnded(const FileUtils::TemporaryOwner& owner, const FileUtils::TemporaryOwner& own, int64_t bootOffset) {
     if (owner.start == 0) return false;
+    if (::kill(owner.process, 0) != 0 && errno == ESRCH) return true;
+    if (own.start == 0) return false;
     char path[40];
     std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(owner.process));
-    uint64_t process = 0, start = 0;
-    const int error = ReadProcessLine(path, &process, &start);
-    if (error == ENOENT || error == ESRCH) return true;
-    return error == 0 && start != owner.start;
+    uint64_t process = 0, shown = 0;
+    if (ReadProcessLine(path, &process, &shown) != 0 || process != static_cast<uint64_t>(owner.process)) return false;
+    const uint64_t start = ToWrittenStart(shown, bootOffset);
+    return start != 0 && start != owner.start;
 }
 
 // The marker of the temporary names.
@@ -210,11 +293,18 @@ bool ReadDecimal(const char*& at, int digits, char end, bool zero, uint64_t* val
     return true;
 }
 
-// This boot's start on the real-time clock (seconds), 0 when unknown.
-time_t GetBootStart() {
+// This boot's start on the real-time clock (seconds), the boot clock
+// offset (in ticks) of the process's time namespace taken off; 0 when
+// unknown.
+time_t GetBootStart(int64_t bootOffset) {
+    const int64_t tick = GetTickNanoseconds();
     timespec now{}, sinceBoot{};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0) return 0;
-    return now.tv_sec - sinceBoot.tv_sec - 1;
+    if (bootOffset == kUnknownOffset || tick == 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return 0;
+    const int64_t nanoseconds = (now.tv_sec - sinceBoot.tv_sec) * INT64_C(1000000000) + now.tv_nsec -
+                                sinceBoot.tv_nsec + bootOffset * tick;
+    return static_cast<time_t>(nanoseconds / 1000000000) - 1;
 }
 
 // The random part of a new temporary name: the system's random source (a
@@ -314,11 +404,6 @@ void FreeAside(NoteBook& book) {
 
 thread_local FileUtils::HeldReplacements* tHolding = nil;
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // The stream a ReplacingFile offers writes through here, so that a failed
 // write keeps its reason.
 ssize_t WriteOfStream(void* file, const char* bytes, size_t count) {
@@ -385,6 +470,11 @@ void GiveNoteBack(size_t note) {
 }  // namespace
 
 // ---------------------------------------------------------------- names
+
+std::string GetFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 TemporaryOwner GetOwnTemporaryOwner() {
     const Place& place = GetPlace();
@@ -577,7 +667,7 @@ int SyncFile(int fd) {
 
 int SyncFolderOf(const std::string& path) {
     if (!gDurable.load(std::memory_order_relaxed)) return 0;
-    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(GetFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     const int error = SyncFolder(fd);
     ::close(fd);
@@ -653,13 +743,17 @@ bool IsDurableReplacement() { return gDurable.load(); }
 int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
     if (folder.IsEmpty()) return 0;
     const TemporaryOwner own = GetOwnTemporaryOwner();
-    // without knowing where and since when it runs, the process cannot tell
-    // whose a file is
-    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0 || own.start == 0) return 0;
+    // without knowing where it runs, the process cannot tell whose a file
+    // is; without its own start (as written), it tells only the owners that
+    // no process stands for
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) return 0;
+    uint64_t start = 0;
+    int64_t bootOffset = kUnknownOffset;
+    GetProcess(&start, &bootOffset);
     DIR* dir = ::opendir(folder.GetPath().c_str());
     if (!dir) return 0;
     const int dirFD = ::dirfd(dir);
-    const time_t bootStart = GetBootStart();
+    const time_t bootStart = own.start != 0 ? GetBootStart(bootOffset) : 0;
     int32 removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         TemporaryOwner owner;
@@ -668,7 +762,7 @@ int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
         // another PID namespace's process IDs are not this one's to ask; a
         // process that still runs (or one this process cannot tell) keeps its
         // file, and one that has ended never makes that name again
-        if (!earlierBoot && (owner.namespace_ != own.namespace_ || !HasEnded(owner))) continue;
+        if (!earlierBoot && (owner.namespace_ != own.namespace_ || !HasEnded(owner, own, bootOffset))) continue;
         struct stat info;
         if (::fstatat(dirFD, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
         // a file of an earlier boot was last written before this one began
@@ -760,7 +854,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         std::unordered_map<dev_t, int> synced;  // each file system, and its sync's error
         for (const Held& held : fHeld) {
             if (held.discarded) continue;
-            const auto [at, isNew] = folders.try_emplace(FolderOf(held.temporary));
+            const auto [at, isNew] = folders.try_emplace(GetFolderOf(held.temporary));
             if (!isNew) continue;
             Folder& folder = at->second;
             folder.fd = ::open(at->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -778,7 +872,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         if (held.discarded) continue;
         Folder* folder = nullptr;
         if (durable) {
-            folder = &folders[FolderOf(held.temporary)];
+            folder = &folders[GetFolderOf(held.temporary)];
             if (folder->error != 0) {
                 fFailures.emplace_back(held.target, WordsOf(folder->error));
                 noteFailure(held.target, folder->error);

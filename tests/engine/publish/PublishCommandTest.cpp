@@ -21,6 +21,7 @@
 #include "CaseName.h"
 #include "OutputFiles.h"
 #include "DocumentTestSupport.h"
+#include "FileLock.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -492,6 +493,54 @@ TEST_F(PublishCommand, NamesTheProjectFolderItCannotWriteInto) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(fProject.Path())) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"project.xml"});
+}
+
+// A lock file another user's run left in a project folder both may write
+// in (root's, killed outright under the strictest umask): a run of this
+// build left one that the next user takes; one only its owner may open is
+// named, with the cause, and left as it is.
+TEST_F(PublishCommand, TakesTheLockFileAnotherUsersRunLeftOrNamesIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root leaves a file of another user";
+    struct Case {
+        const char* label;
+        bool ofThisBuild;
+    };
+    for (const Case c : {Case{"left by a run of this build", true}, Case{"only its owner may open", false}}) {
+        TempDir cache, project;
+        ASSERT_TRUE(WriteFileText(project.File("project.xml"), kProject));
+        ASSERT_EQ(::chmod(project.Path().c_str(), 0777), 0);
+        const std::string lock = project.File("tmpDocXml.lock");
+        if (c.ofThisBuild) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::umask(077);
+                // never let go: the child ends holding it
+                auto* held = new FileUtils::FileLock{IDFile(lock)};
+                ::_exit(held->TryLock() == FileUtils::FileLock::State::kLocked ? 0 : 1);
+            }
+            int status = -1;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_EQ(status, 0) << c.label;
+        } else {
+            ASSERT_TRUE(WriteFileText(lock, ""));
+            ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+        }
+        const std::optional<Outcome> o = RunAsBoundUser(cache, "publish " + Quote(project.File("project.xml")), {});
+        if (!o) GTEST_SKIP() << "no user whom permissions bind";
+        if (c.ofThisBuild) {
+            EXPECT_EQ(o->exitCode, 0) << o->err;
+            EXPECT_EQ(o->out, project.File("a.indd") + ";" + project.File("out.pdf") + ";\n");
+            EXPECT_FALSE(fs::exists(lock)) << "its holder removed it";
+        } else {
+            EXPECT_EQ(o->exitCode, 1);
+            EXPECT_EQ(o->err, "layout-host publish: error: " + project.File("project.xml") +
+                                  ": Error opening temp file: cannot take the lock file " + lock +
+                                  ": Permission denied.\nlayout-host publish: the run made no file\n");
+            struct stat info;
+            ASSERT_EQ(::lstat(lock.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+        }
+    }
 }
 
 // What a user wants to know of the documents built, one warning a finding.

@@ -4,12 +4,15 @@
 // process ever holding the removed file.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "CaseName.h"
@@ -113,6 +116,8 @@ const RefusalCase kRefusals[] = {
     {"ALinkToNoFile", "dangling", "a symbolic link"},
     {"AFolder", "folder", "a folder, not a regular file"},
     {"AFIFO", "fifo", "a FIFO, not a regular file"},
+    // a second name of the user's file
+    {"AHardLink", "hard link", "a file of several names (a hard link)"},
 };
 
 class FileLockRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -134,6 +139,9 @@ TEST_P(FileLockRefusal, LeavesWhatStandsThereAsItIs) {
     }
     if (kind == "fifo") {
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    if (kind == "hard link") {
+        ASSERT_EQ(::link(users.c_str(), path.c_str()), 0);
     }
     struct stat before, after;
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
@@ -160,7 +168,165 @@ TEST(FileLock, InAFolderThatCannotBeWrittenSaysWhy) {
     EXPECT_EQ(lock.TryLock(), State::kFailed);
     EXPECT_EQ(lock.GetFailureCode(), EACCES);
     EXPECT_EQ(lock.GetFailure(), std::strerror(EACCES));
+    EXPECT_FALSE(lock.IsFileFailure()) << "the folder's failure, not a lock file's";
     ::chmod(dir.Path().c_str(), 0755);
+}
+
+// Two users whom permissions bind, and a group of theirs.
+constexpr uid_t kMaker = kBoundUserID, kTaker = kBoundUserID - 1;
+constexpr gid_t kSharedGroup = kBoundUserID - 2;
+
+// The rights of a new lock file: those of everyone who may write in its
+// folder, whatever the umask.
+struct RightsCase {
+    const char* label;
+    mode_t folder;
+    mode_t file;
+    uid_t folderOwner = 0;  // 0: this process's user
+    uid_t fileOwner = 0;    // 0: this process's user
+};
+
+const RightsCase kRights[] = {
+    {"AFolderOfItsOwner", 0755, 0600},
+    {"AFolderItsGroupMayWriteIn", 0775, 0660},
+    {"AFolderEveryoneMayWriteIn", 0777, 0666},
+    {"AFolderLikeTmp", 01777, 0666},
+    {"AFolderTheOthersMayWriteIn", 0757, 0606},
+    // root's run gives the file to the folder's owner
+    {"AnotherUsersFolder", 0755, 0600, kTaker, kTaker},
+};
+
+class FileLockRights : public ::testing::TestWithParam<RightsCase> {};
+
+TEST_P(FileLockRights, AreThoseOfWhoMayWriteInItsFolder) {
+    const RightsCase& c = GetParam();
+    if (c.folderOwner != 0 && ::geteuid() != 0) GTEST_SKIP() << "only root writes in another user's folder";
+    TempDir dir;
+    if (c.folderOwner != 0) ASSERT_EQ(::chown(dir.Path().c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), c.folder), 0);
+    const mode_t umask = ::umask(077);
+    FileUtils::FileLock lock{IDFile(dir.File("run.lock"))};
+    const State state = lock.TryLock();
+    ::umask(umask);
+    ASSERT_EQ(state, State::kLocked) << lock.GetFailure();
+    struct stat info;
+    ASSERT_EQ(::stat(dir.File("run.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.file);
+    EXPECT_EQ(info.st_uid, c.fileOwner != 0 ? c.fileOwner : ::geteuid());
+    EXPECT_EQ(info.st_nlink, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FileLockRights, ::testing::ValuesIn(kRights), CaseNameOf<&RightsCase::label>());
+
+// Runs the body in a child as the user (its group the user's number), in
+// the shared group when asked, under the umask; what the body gives, "" when
+// the child could not become the user or failed, "unreached" when the user
+// cannot reach the folder.
+std::string AsUser(uid_t user, bool inGroup, const std::string& folder, const std::function<std::string()>& body) {
+    int told[2];
+    if (::pipe(told) != 0) return "";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        const gid_t groups[] = {kSharedGroup};
+        if (::setgroups(inGroup ? 1 : 0, groups) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(1);
+        const std::string said = ::access(folder.c_str(), W_OK | X_OK) == 0 ? body() : "unreached";
+        ::_exit(::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(told[1]);
+    std::string said;
+    char part[256];
+    for (ssize_t n; (n = ::read(told[0], part, sizeof part)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        said.append(part, static_cast<size_t>(n));
+    }
+    ::close(told[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+// What a lock of the user gives: "locked", "busy", or "failed: " and why.
+std::string TakeLockAs(uid_t user, bool inGroup, const std::string& path) {
+    return AsUser(user, inGroup, FileUtils::GetFolderOf(path), [&] {
+        FileUtils::FileLock lock{IDFile(path)};
+        const State state = lock.TryLock();
+        return state == State::kLocked ? std::string("locked")
+               : state == State::kBusy ? std::string("busy")
+                                       : "failed: " + lock.GetFailure();
+    });
+}
+
+// A folder two users may write in, and a lock file one left there (a run
+// killed outright, under the strictest umask: the lock goes, the file
+// stays). The other takes the lock.
+struct LeftoverCase {
+    const char* label;
+    mode_t folder;     // of the shared group
+    uid_t folderOwner;
+    uid_t maker;       // the taker is kTaker
+    bool makerInGroup, takerInGroup;  // of the shared group
+};
+
+const LeftoverCase kLeftovers[] = {
+    {"AFolderEveryoneMayWriteIn", 0777, 0, kMaker, false, false},
+    {"AFolderLikeTmp", 01777, 0, kMaker, false, false},
+    {"AGroupsFolderOfItsGroupMark", 02770, 0, kMaker, true, true},
+    // the maker's file is of its own group first
+    {"AGroupsFolder", 0770, 0, kMaker, true, true},
+    // the taker owns the folder, outside the group
+    {"ItsOwnersFolderOfAGroupItIsNotIn", 0770, kTaker, kMaker, true, false},
+    {"ItsOwnersFolderAfterARunOfRoot", 0755, kTaker, 0, false, false},
+};
+
+class FileLockLeftover : public ::testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(FileLockLeftover, OfOneUserIsTakenByAnother) {
+    const LeftoverCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "only root runs as two users";
+    TempDir dir;
+    ASSERT_EQ(::chown(dir.Path().c_str(), c.folderOwner, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), c.folder), 0);
+    const std::string path = dir.File("run.lock");
+    const std::string left = AsUser(c.maker, c.makerInGroup, dir.Path(), [&] {
+        ::umask(077);
+        // never let go: the child ends holding it
+        auto* lock = new FileUtils::FileLock{IDFile(path)};
+        return lock->TryLock() == State::kLocked ? std::string("left") : "failed: " + lock->GetFailure();
+    });
+    if (left == "unreached") GTEST_SKIP() << "the test folder lies where a user whom permissions bind cannot reach";
+    ASSERT_EQ(left, "left");
+    struct stat info;
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << "the file stays";
+    EXPECT_EQ(TakeLockAs(kTaker, c.takerInGroup, path), "locked");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FileLockLeftover, ::testing::ValuesIn(kLeftovers),
+                         CaseNameOf<&LeftoverCase::label>());
+
+// A lock file only its owner may open (left by a build that made it so) is
+// named as the lock file's failure, with the cause, and left as it is.
+TEST(FileLock, ALockFileOnlyItsOwnerMayOpenIsTheFilesFailure) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root runs as two users";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string path = dir.File("run.lock");
+    ASSERT_TRUE(WriteFileText(path, ""));
+    ASSERT_EQ(::chown(path.c_str(), kMaker, kMaker), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const std::string said = AsUser(kTaker, false, dir.Path(), [&] {
+        FileUtils::FileLock lock{IDFile(path)};
+        const State state = lock.TryLock();
+        return std::string(state == State::kFailed ? "failed" : "not failed") + " " +
+               std::to_string(lock.GetFailureCode()) + " " + (lock.IsFileFailure() ? "file" : "folder") + ": " +
+               lock.GetFailure();
+    });
+    if (said == "unreached") GTEST_SKIP() << "the test folder lies where a user whom permissions bind cannot reach";
+    EXPECT_EQ(said, "failed " + std::to_string(EACCES) + " file: " + std::strerror(EACCES));
+    struct stat info;
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, kMaker);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 // the process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -50,18 +54,27 @@ pid_t EndedProcess() {
     return child;
 }
 
-// Runs the body in a child process, which the body ends (_exit) or a signal
-// ends; the child's exit status, or 1000 and the signal that ended it.
-int StatusOfChild(const std::function<void()>& body) {
+// Starts the body in a child process, which the body ends (_exit) or a
+// signal ends.
+pid_t StartChild(const std::function<void()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
         body();
         ::_exit(100);
     }
+    return child;
+}
+
+// The started child's exit status once it ended, or 1000 and the signal that
+// ended it.
+int WaitForChild(pid_t child) {
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
+
+// Runs the body in a child process: its exit status (WaitForChild's).
+int StatusOfChild(const std::function<void()>& body) { return WaitForChild(StartChild(body)); }
 
 TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     TempDir dir;
@@ -581,6 +594,213 @@ TEST(ReplacingFile, AKilledRunsTemporaryFilesGoAtTheNextSweepALiveOnesStay) {
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.pdf"});
     EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "earlier");
 }
+
+// ---------------------------------------------------------------- the sweep beside other users and clocks
+
+// The exit status of a child below that could not be given the namespace
+// its case needs, or of one whose user cannot reach the test's folder.
+constexpr int kNoNamespace = 120;
+constexpr int kUnreached = 127;
+
+// Whether this process says where it runs and since when (else the sweep
+// tells no owner by its start).
+bool SaysWhereItRuns() {
+    const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
+    return own.machine != 0 && own.boot != 0 && own.namespace_ != 0 && own.start != 0;
+}
+
+// A left file's owner for a sweep as another user on a /proc that hides
+// this process (mounted hidepid=2): what the sweep cannot see it leaves.
+struct HiddenOwnerCase {
+    const char* name;
+    // the owner, of this process (alive, hidden from the sweep), the
+    // sweeping process and an ended one
+    FileUtils::TemporaryOwner (*owner)(const FileUtils::TemporaryOwner& hidden, const FileUtils::TemporaryOwner& sweeper,
+                                       pid_t ended);
+    bool removed;
+};
+
+const HiddenOwnerCase kHiddenOwners[] = {
+    {"AHiddenRunningProcessOfItsStart",
+     [](const FileUtils::TemporaryOwner& hidden, const FileUtils::TemporaryOwner&, pid_t) { return hidden; }, false},
+    // whose start cannot be read: maybe the owner, maybe not
+    {"AHiddenRunningProcessIDOfAnotherStart",
+     [](const FileUtils::TemporaryOwner& hidden, const FileUtils::TemporaryOwner&, pid_t) {
+         return With(hidden, hidden.process, hidden.start - 1);
+     },
+     false},
+    {"AnEndedProcess",
+     [](const FileUtils::TemporaryOwner&, const FileUtils::TemporaryOwner& sweeper, pid_t ended) {
+         return With(sweeper, ended);
+     },
+     true},
+    {"TheSweepersIDOfAnotherStart",
+     [](const FileUtils::TemporaryOwner&, const FileUtils::TemporaryOwner& sweeper, pid_t) {
+         return With(sweeper, sweeper.process, sweeper.start - 1);
+     },
+     true},
+};
+
+class SweepOnAHidingProc : public ::testing::TestWithParam<HiddenOwnerCase> {};
+
+// In a folder both may write, this process (root) writes a.pdf while
+// another user sweeps the folder on a /proc that hides root's processes:
+// the write under way stays and is committed.
+TEST_P(SweepOnAHidingProc, LeavesTheFilesOfOwnersItCannotSee) {
+    const HiddenOwnerCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "only root mounts a /proc of its own and sweeps as another user";
+    if (!SaysWhereItRuns()) GTEST_SKIP() << "this machine does not say where it runs";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    FileUtils::ReplacingFile live(dir.File("a.pdf"));
+    ASSERT_TRUE(live.IsOpen());
+    const FileUtils::TemporaryOwner hidden = FileUtils::GetOwnTemporaryOwner();
+    const pid_t ended = EndedProcess();
+    const int status = StatusOfChild([&] {
+        // a /proc of this mount namespace alone
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") != 0)
+            ::_exit(kNoNamespace);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kBoundUserID) != 0 || ::setuid(kBoundUserID) != 0) ::_exit(121);
+        if (::access(dir.Path().c_str(), W_OK | X_OK) != 0) ::_exit(kUnreached);
+        // the sweeper sees itself, not the writer
+        const FileUtils::TemporaryOwner sweeper = FileUtils::GetOwnTemporaryOwner();
+        if (sweeper.start == 0) ::_exit(122);
+        if (::access(("/proc/" + std::to_string(hidden.process) + "/stat").c_str(), F_OK) == 0 || errno != ENOENT)
+            ::_exit(123);
+        if (!WriteFileText(dir.File(TemporaryName("b.pdf", c.owner(hidden, sweeper, ended))), "x")) ::_exit(124);
+        ::_exit(FileUtils::RemoveLeftTemporaryFiles(IDFile(dir.Path())));
+    });
+    if (status == kNoNamespace) GTEST_SKIP() << "this machine gives no /proc of a mount namespace's own";
+    if (status == kUnreached) GTEST_SKIP() << "the test folder lies where a user whom permissions bind cannot reach";
+    EXPECT_EQ(status, c.removed ? 1 : 0);
+    EXPECT_TRUE(std::filesystem::exists(live.GetTemporaryPath()));
+    EXPECT_EQ(Names(dir.Path()).size(), c.removed ? 1u : 2u);
+    ASSERT_TRUE(live.Write("new", 3));
+    EXPECT_TRUE(live.Commit()) << live.GetFailure();
+    EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, SweepOnAHidingProc, ::testing::ValuesIn(kHiddenOwners),
+                         CaseNameOf<&HiddenOwnerCase::name>());
+
+// Starts the body in a grandchild in a time namespace of its own whose boot
+// clock is moved by the offset; the child's status (WaitForChild) is the
+// body's exit status, kNoNamespace when the machine gives no such
+// namespace. The child between closes the descriptors `closing` once the
+// grandchild runs.
+pid_t StartInTimeNamespace(int64_t seconds, long nanoseconds, const std::vector<int>& closing,
+                           const std::function<void()>& body) {
+    return StartChild([&] {
+        if (::unshare(CLONE_NEWTIME) != 0) ::_exit(kNoNamespace);
+        // the offset is set before any process enters the namespace
+        char offset[64];
+        const int size = std::snprintf(offset, sizeof offset, "boottime %lld %ld\n", static_cast<long long>(seconds),
+                                       nanoseconds);
+        const int fd = ::open("/proc/self/timens_offsets", O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::write(fd, offset, static_cast<size_t>(size)) != size) ::_exit(kNoNamespace);
+        ::close(fd);
+        const pid_t inside = StartChild(body);
+        for (const int open : closing) ::close(open);
+        const int status = WaitForChild(inside);
+        ::_exit(status >= 0 && status < 256 ? status : 126);
+    });
+}
+
+// A writer and a sweeper on either side of a time namespace's border.
+struct TimeNamespaceCase {
+    const char* name;
+    int64_t seconds;   // the boot clock's offset in the namespace
+    long nanoseconds;  // (not a whole number of ticks: starts in it are not told)
+    bool writerInside;  // else the sweeper is inside
+    int removed;        // of the ended owner's and the writer's ID of another start
+};
+
+const TimeNamespaceCase kTimeNamespaces[] = {
+    {"AWriterOfALaterBootClock", 1000, 0, true, 2},
+    {"ASweeperOfALaterBootClock", 1000, 0, false, 2},
+    {"AWriterOfAnEarlierBootClock", -1, 0, true, 2},
+    {"ASweeperOfAnEarlierBootClock", -1, 0, false, 2},
+    // the writer inside writes no start; the sweeper inside tells none
+    {"AWriterOfABootClockOfPartsOfATick", 1000, 5000000, true, 2},
+    {"ASweeperOfABootClockOfPartsOfATick", 1000, 5000000, false, 1},
+};
+
+class SweepAcrossTimeNamespaces : public ::testing::TestWithParam<TimeNamespaceCase> {};
+
+// A live write (a.pdf) on one side, the sweep on the other, with an ended
+// owner's file and one of the writer's ID and another start: the live
+// write stays and is committed; the ended owner's file goes, and the other
+// start's where the sweep can tell starts.
+TEST_P(SweepAcrossTimeNamespaces, LeavesALiveWrite) {
+    const TimeNamespaceCase& c = GetParam();
+    if (!SaysWhereItRuns()) GTEST_SKIP() << "this machine does not say where it runs";
+    const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
+    TempDir dir;
+    const pid_t ended = EndedProcess();
+    const auto leaveLeftFiles = [&](const FileUtils::TemporaryOwner& writer) {
+        const uint64_t anotherStart = writer.start != 0 ? writer.start - 1 : 1;
+        return WriteFileText(dir.File(TemporaryName("b.pdf", With(own, ended))), "x") &&
+               WriteFileText(dir.File(TemporaryName("c.pdf", With(own, writer.process, anotherStart))), "x");
+    };
+    if (c.writerInside) {
+        int told[2], release[2];
+        ASSERT_EQ(::pipe(told), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t child = StartInTimeNamespace(c.seconds, c.nanoseconds, {told[1], release[1]}, [&] {
+            ::close(told[0]);
+            ::close(release[1]);
+            FileUtils::ReplacingFile live(dir.File("a.pdf"));
+            const FileUtils::TemporaryOwner writer = FileUtils::GetOwnTemporaryOwner();
+            if (!live.Write("new", 3) || ::write(told[1], &writer, sizeof writer) != sizeof writer) ::_exit(1);
+            // it writes on until it is let go
+            char end;
+            while (::read(release[0], &end, 1) != 0) {
+            }
+            ::_exit(live.Commit() ? 0 : 2);
+        });
+        ::close(told[1]);
+        ::close(release[0]);
+        FileUtils::TemporaryOwner writer;
+        const bool heard = ::read(told[0], &writer, sizeof writer) == sizeof writer;
+        ::close(told[0]);
+        int removed = -1;
+        size_t left = 0;
+        bool written = false;
+        if (heard) {
+            written = leaveLeftFiles(writer);
+            removed = FileUtils::RemoveLeftTemporaryFiles(IDFile(dir.Path()));
+            left = Names(dir.Path()).size();
+        }
+        ::close(release[1]);
+        const int status = WaitForChild(child);
+        if (status == kNoNamespace) GTEST_SKIP() << "this machine gives no time namespace";
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(writer.start == 0, c.nanoseconds != 0) << "a start is written where it can be told";
+        ASSERT_TRUE(written);
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(left, 3u - c.removed) << "the live write and what the sweep cannot tell stay";
+        EXPECT_EQ(status, 0) << "the live write is committed";
+    } else {
+        if (c.seconds < 0 && own.start < 200) GTEST_SKIP() << "the machine booted too lately for an earlier clock";
+        FileUtils::ReplacingFile live(dir.File("a.pdf"));
+        ASSERT_TRUE(live.IsOpen());
+        ASSERT_TRUE(leaveLeftFiles(own));
+        const int status = WaitForChild(StartInTimeNamespace(c.seconds, c.nanoseconds, {}, [&] {
+            ::_exit(FileUtils::RemoveLeftTemporaryFiles(IDFile(dir.Path())));
+        }));
+        if (status == kNoNamespace) GTEST_SKIP() << "this machine gives no time namespace";
+        EXPECT_EQ(status, c.removed);
+        EXPECT_TRUE(std::filesystem::exists(live.GetTemporaryPath()));
+        EXPECT_EQ(Names(dir.Path()).size(), 3u - c.removed);
+        ASSERT_TRUE(live.Write("new", 3));
+        EXPECT_TRUE(live.Commit()) << live.GetFailure();
+    }
+    EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SweepAcrossTimeNamespaces, ::testing::ValuesIn(kTimeNamespaces),
+                         CaseNameOf<&TimeNamespaceCase::name>());
 
 // ---------------------------------------------------------------- held replacements
 
