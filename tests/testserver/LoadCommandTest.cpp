@@ -40,11 +40,6 @@ struct HostRun {
     std::string out, err;
 };
 
-std::string BinDir() {
-    const char* dir = std::getenv("ZX_BIN_DIR");
-    return dir ? dir : ".";
-}
-
 // Starts a program of the build with the arguments (no shell), standard
 // input from `in`, standard output and error into files of `work`.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& in,
@@ -55,7 +50,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, co
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{BinDir() + "/" + program};
+    std::vector<std::string> all{BuildBinDir() + "/" + program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());

@@ -77,8 +77,7 @@ public:
     // shell's trap does.
     Started(const std::string& cacheRoot, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0)
         : fOut(cacheRoot + "/stdout.txt"), fErr(cacheRoot + "/stderr.txt") {
-        const char* bin = std::getenv("ZX_BIN_DIR");
-        const std::string program = std::string(bin ? bin : ".") + "/layout-host";
+        const std::string program = BuildBinDir() + "/layout-host";
         std::vector<std::string> words = {program, "--cache-root", cacheRoot};
         words.insert(words.end(), args.begin(), args.end());
         fPid = ::fork();
@@ -618,8 +617,7 @@ TEST_F(EndedRun, AStopSignalAfterTheExportBeganToPrintLeavesItsJSONAndStatus) {
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     ASSERT_GT(whole.out.size(), 1000u);
 
-    const char* bin = std::getenv("ZX_BIN_DIR");
-    std::string program = std::string(bin ? bin : ".") + "/layout-host";
+    std::string program = BuildBinDir() + "/layout-host";
     std::vector<std::string> words = {program, "--cache-root", fCache.Path(), "export", document};
     const std::string errFile = fProject.File("stderr.txt");
     int out[2];
