@@ -336,6 +336,7 @@ struct TPublisher::CutDocuments {
     PMString folder;
     std::string declaration;
     std::vector<std::pair<int32, int32>> pieces;  // position and length
+    std::vector<int32> lines;                     // the line each begins on
     std::vector<FileUtils::TemporaryFileNote> notes;
     // Removes the numbered XML file (from 1) the run cut, and forgets its note.
     void Remove(size_t number) {
@@ -1011,8 +1012,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     const size_t declClose = bytes.find("?>", declStart);
     if (declClose == std::string_view::npos) return PMString();  // a declaration without its end
     const std::string_view declaration = bytes.substr(declStart, declClose + 2 - declStart);
-    const size_t documentsAt = bytes.find("<Documents");
-    if (documentsAt == std::string_view::npos) return PMString();
+    if (bytes.find("<Documents") == std::string_view::npos) return PMString();
 
     const PMString folder(fs::path(projectPath).parent_path().string());
     // The run holds its project folder until it ends: a second run there
@@ -1025,24 +1025,14 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     CutDocuments cut;
     cut.folder = folder;
     cut.declaration = std::string(declaration);
-    for (size_t from = documentsAt + 10;;) {
-        const size_t at = bytes.find("<Document", from);
-        if (at == std::string_view::npos) break;
-        if (bytes.compare(at, 10, "<Documents") == 0) {
-            from = at + 1;
-            continue;
-        }
+    TDocumentCutter cutter(bytes);
+    for (TDocumentCutter::Piece document; cutter.Next(&document);) {
         if (IsStopping()) {
             // stopped while cutting: the files cut so far go again
             for (size_t number = 1; number <= cut.notes.size(); ++number) cut.Remove(number);
             return PMString();
         }
-        // An empty Document ("<Document .../>") ends with its tag.
-        bool empty = false;
-        const size_t tagEnd = FindXmlTagEnd(bytes, at, empty);
-        const size_t close = empty ? tagEnd : bytes.find("</Document>", at);
-        if (close == std::string_view::npos) break;  // an element without its end: cutting stops here
-        const size_t end = empty ? tagEnd + 1 : close + 11;
+        const size_t at = document.start, end = document.end;
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
         const IDFile cutFile(UTF8Of(XMLFiles::CutName(folder, cut.notes.size() + 1)));
         // What is not the run's to write is refused before the name is
@@ -1064,7 +1054,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
             break;
         }
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
-        from = end;
+        cut.lines.push_back(document.line);
     }
     const size_t cutFiles = cut.notes.size();
     Info("Freeing buffer");

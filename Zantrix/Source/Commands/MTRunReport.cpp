@@ -119,44 +119,15 @@ bool HasXMLDeclaration(const std::string& projectFile) {
     return start != std::string::npos && text.find("?>", start) != std::string::npos;
 }
 
-// The line breaks of the text from the index to the end index, as XML
-// reads them: a CR LF pair or a lone CR counts once.
-int32 CountLineBreaks(const std::string& text, size_t from, size_t to) {
-    int32 breaks = 0;
-    for (size_t i = from; i < to; ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++breaks;
-    return breaks;
-}
-
 // The line (from 1) each Document element of the project file begins on,
-// in file order: the Documents as the run cuts them from the file (after
-// the first "<Documents", each "<Document" that begins no "<Documents", up
-// to its "</Document>" or, an empty one, its tag's end). None when the
-// file cannot be read.
+// in file order: the Documents as the run cuts them from the file. None
+// when the file cannot be read.
 std::vector<int32> ReadDocumentLines(const std::string& projectFile) {
     std::vector<int32> lines;
     std::string text;
     if (FileUtils::ReadRegularFile(IDFile(projectFile), &text) != FileUtils::ReadOutcome::kRead) return lines;
-    const size_t documentsAt = text.find("<Documents");
-    if (documentsAt == std::string::npos) return lines;
-    int32 line = 1;
-    size_t counted = 0;
-    for (size_t from = documentsAt + 10;;) {
-        const size_t at = text.find("<Document", from);
-        if (at == std::string::npos) break;
-        if (text.compare(at, 10, "<Documents") == 0) {
-            from = at + 1;
-            continue;
-        }
-        bool empty = false;
-        const size_t tagEnd = FindXmlTagEnd(std::string_view(text), at, empty);
-        const size_t close = empty ? tagEnd : text.find("</Document>", at);
-        if (close == std::string::npos) break;
-        line += CountLineBreaks(text, counted, at);
-        counted = at;
-        lines.push_back(line);
-        from = empty ? tagEnd + 1 : close + 11;
-    }
+    TDocumentCutter cutter(text);
+    for (TDocumentCutter::Piece document; cutter.Next(&document);) lines.push_back(document.line);
     return lines;
 }
 
