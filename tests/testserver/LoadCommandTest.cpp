@@ -710,9 +710,14 @@ TEST_F(LoadProjectTest, ARunWithAnErrorEntryExitsThree) {
     const HostRun run =
         RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "--json", "{P-CATALOG}"}), "", work);
     EXPECT_EQ(3, run.exitCode) << run.err;
-    EXPECT_NE(std::string::npos,
-              run.err.find("layout-host load: error: a.indd: Document of MasterFilename attribute not found.\n"))
-        << run.err;
+    // the master as the run looked for it in the project's folder, and the
+    // line of its Document in the project file the load saved
+    const std::string said = "layout-host load: error: a.indd: Document of MasterFilename attribute not found: ";
+    const size_t at = run.err.find(said);
+    ASSERT_NE(std::string::npos, at) << run.err;
+    const std::string rest = run.err.substr(at + said.size(), run.err.find('\n', at) - at - said.size());
+    EXPECT_NE(std::string::npos, rest.find("/absent.indd (")) << rest;
+    EXPECT_EQ(" line 3).", rest.substr(rest.size() - 9)) << rest;
     const nlohmann::json result = nlohmann::json::parse(run.out);
     ASSERT_EQ(1u, result["errors"].size());
     EXPECT_EQ("a.indd", result["errors"][0]["document"]);

@@ -337,6 +337,7 @@ struct TPublisher::CutDocuments {
     std::string declaration;
     std::vector<std::pair<int32, int32>> pieces;  // position and length
     std::vector<int32> lines;                     // the line each begins on
+    PMString projectName;                         // the project file's name
     std::vector<FileUtils::TemporaryFileNote> notes;
     // Removes the numbered XML file (from 1) the run cut, and forgets its note.
     void Remove(size_t number) {
@@ -415,6 +416,8 @@ struct TPublisher::BookRun {
     K2Vector<std::pair<UIDRef, PMString>> unlisted;
     K2Vector<UIDRef> tocDocuments;
     int32 missingFontTotal = 0;
+    // the fonts missing in the documents of a book whose PDF is made (family, face)
+    std::vector<std::pair<PMString, PMString>> missingFontNames;
 
     // A Book holds its documents' files back until its closing steps have
     // saved them (they number the pages, fill the contents, convert the
@@ -700,6 +703,18 @@ K2Vector<PMString> BuildDocument(const UIDRef& document, const XMLReference& roo
 void UpdateTablesOfContents(const PMString& projectFolder, const K2Vector<UIDRef>& tocDocuments) {
     TTOCHelper helper(projectFolder);
     for (const UIDRef& document : tocDocuments) helper.UpdateTOC(document);
+}
+
+// ": " and the fonts by family and face, each quoted, after the text
+// (nothing for none).
+void AppendFontNames(PMString& text, const std::vector<std::pair<PMString, PMString>>& fonts) {
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        text.Append(FixedText(i == 0 ? ": \"" : ", \""));
+        text.Append(fonts[i].first);
+        text.Append(FixedText(" "));
+        text.Append(fonts[i].second);
+        text.Append(FixedText("\""));
+    }
 }
 
 // Page-reference variables of the Book's documents; with convertVars each
@@ -1024,6 +1039,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     FileUtils::RemoveLeftTemporaryFiles(IDFile(folder));
     CutDocuments cut;
     cut.folder = folder;
+    cut.projectName = PMString(fs::path(projectPath).filename().string());
     cut.declaration = std::string(declaration);
     TDocumentCutter cutter(bytes);
     for (TDocumentCutter::Piece document; cutter.Next(&document);) {
@@ -1304,7 +1320,17 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     } else {
         const IDFile masterFile(master);
         if (!AFile::Exists(masterFile)) {
-            Error("Document of MasterFilename attribute not found.");
+            // the master looked for, and where the project file names it
+            PMString text = Join("Document of MasterFilename attribute not found: ", master);
+            const size_t k = static_cast<size_t>(number);
+            if (cutDocuments && k >= 1 && k <= cutDocuments->lines.size()) {
+                text.Append(FixedText(" ("));
+                text.Append(cutDocuments->projectName);
+                text.Append(Join(" line ", static_cast<int64>(cutDocuments->lines[k - 1])));
+                text.Append(FixedText(")"));
+            }
+            text.Append(FixedText("."));
+            Error(text);
             return failed();
         }
         if (IsFileAlreadyOpen(masterFile, nil)) {
@@ -1588,7 +1614,15 @@ void TPublisher::SaveBookDocuments(BookRun& run) {
         TellClosing(ClosingStep::kSavingDocuments, i + 1, count);
         const UIDRef document = run.documents[i];
         run.missingFonts[i] = MissingFonts(document);
-        if (run.missingFonts[i] > 0) run.missingFontTotal += run.missingFonts[i];
+        if (run.missingFonts[i] > 0) {
+            run.missingFontTotal += run.missingFonts[i];
+            // named in the book PDF's error entry, each once
+            if (run.exportBookPDF)
+                for (auto& font : HostFonts::GetMissingFonts(document))
+                    if (std::find(run.missingFontNames.begin(), run.missingFontNames.end(), font) ==
+                        run.missingFontNames.end())
+                        run.missingFontNames.push_back(std::move(font));
+        }
         if (HostDocuments::IsModified(document)) {
             Info("trying to save document");
             FileUtils::ForgetLastWriteFailure();
@@ -1700,9 +1734,11 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
                 WriteFailed("Book of BookFilename attribute could not be saved", run.bookFile);
         }
         Info("exporting book to PDF");
+        bookMissingFonts = &run.missingFontNames;
         if (run.exportBookPDF && haveBook && !run.keepsEarlierBook && !IsStopping() &&
             ExportBookToPDF(run.book, run.bookTag, run.missingFontTotal, run.bookPDF))
             results.push_back(run.bookPDF);
+        bookMissingFonts = nil;
         if (haveBook && EqualsIgnoringCase(run.printBook, "TRUE") && !IsStopping())
             PrintBook(run.book, run.printPreset);
     }
@@ -1740,7 +1776,11 @@ bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& ta
     const PMString exportPDF = tag.GetAttributeValue("ExportPDF", 0);
     Info(Join("exporting document to PDF: ", exportPDF));
     const PMString setting = tag.GetAttributeValue("PDFExportSetting", 0);
-    if (missingFonts > 0) Error(Join("Missing fonts, filename ", pdfFile));
+    if (missingFonts > 0) {
+        PMString text = Join("Missing fonts, filename ", pdfFile);
+        AppendFontNames(text, HostFonts::GetMissingFonts(document));
+        Error(text);
+    }
     if (HostPDFExport::CountPresets() < 1) return kFalse;
     if (!ClaimOutput(pdfFile, FixedText("Publish"), "Document could not be exported to PDF")) return kFalse;
     const int32 preset = std::max(0, HostPDFExport::FindPreset(setting));
@@ -1803,6 +1843,7 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 m
     if (missingFonts > 0) {
         PMString text("Missing fonts filename ");
         text.Append(pdfFile);
+        if (bookMissingFonts) AppendFontNames(text, *bookMissingFonts);
         text.Append(".");
         Error(FixedText("ExportBookToPDF"), text);
     }

@@ -24,6 +24,8 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "IDFile.h"
 #include "K2Vector.h"
@@ -156,6 +158,8 @@ private:
     bool stopped = false;
     // The pages of the book being exported (0 when not known).
     int32 bookPages = 0;
+    // The fonts its documents lack, by family and face (nil when not known).
+    const std::vector<std::pair<PMString, PMString>>* bookMissingFonts = nil;
     // Whether the run stops here (stopAsked, asked once at each call until
     // it says so).
     bool IsStopping();
