@@ -422,11 +422,12 @@ struct TPublisher::BookRun {
     // A Book holds its documents' files back until its closing steps have
     // saved them (they number the pages, fill the contents, convert the
     // variables): they are then put in place together, made durable once,
-    // before the book is written, or in a Book without book before the
-    // documents' PDF and SWF exports. A run stopped before, or a process
-    // killed, leaves each earlier file as it was: no document is left
-    // unfinished over a finished one, and no export beside a document it
-    // does not show.
+    // before the book is written, or in a Book without book together with
+    // the documents' PDF and SWF exports, which are held beside them and
+    // tied each to its document, once the last export is written. A run
+    // stopped before, or a process killed, leaves each earlier file as it
+    // was: no document is left unfinished over a finished one, and no
+    // export beside a document it does not show.
     FileUtils::HeldReplacements heldFiles;
     struct HeldDocument {
         PMString file;
@@ -441,6 +442,14 @@ struct TPublisher::BookRun {
     // handed on).
     static constexpr size_t kKeptEarlier = ~size_t{0};
     std::vector<size_t> heldOf;
+    // The exports of a Book without book held with the documents, in the
+    // order of the result list, each with its step's words for a file that
+    // cannot be put in place.
+    struct HeldExport {
+        PMString file;
+        const char* step;
+    };
+    std::vector<HeldExport> heldExports;
     // Of each listed document, from the closing steps' saves: the missing
     // fonts it was found to have.
     std::vector<int32> missingFonts;
@@ -1557,21 +1566,32 @@ void TPublisher::DropFailedSave(BookRun& run, size_t index) {
 }
 
 void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, bool stopping) {
-    // Stopped: nothing is put in place; a Document without an earlier file
-    // is named as unfinished.
+    // Stopped: nothing is put in place. A book's Documents without an
+    // earlier file are named as unfinished; in a Book without book every
+    // file held is named as not written, the documents and their exports.
     if (stopping) {
         run.heldFiles.Discard();
-        for (const BookRun::HeldDocument& document : run.heldDocuments)
-            if (!document.hadEarlier) Info(Join(kUnfinishedDocument, document.file));
+        for (const BookRun::HeldDocument& document : run.heldDocuments) {
+            if (!document.hadEarlier)
+                Info(Join(kUnfinishedDocument, document.file));
+            else if (!run.createBook && !document.forgotten)
+                Info(Join(kUnfinishedOutput, document.file));
+        }
+        for (const BookRun::HeldExport& held : run.heldExports) Info(Join(kUnfinishedOutput, held.file));
         return;
     }
-    // Each document that cannot be put in place is named with the reason;
-    // the others are put in place all the same.
+    // Each file that cannot be put in place is named with its step and the
+    // reason (an export whose document is not put in place stays as it was
+    // with it); the others are put in place all the same.
     std::vector<std::string> placed;
     if (!run.heldFiles.PlaceAll(&placed)) {
         const std::vector<std::pair<std::string, std::string>> failures = run.heldFiles.GetFailures();
-        for (const auto& [target, reason] : failures)
-            WriteFailed("Document of DocFilename attribute could not be saved", PMString(target), "Publish", reason);
+        for (const auto& [target, reason] : failures) {
+            const char* step = "Document of DocFilename attribute could not be saved";
+            for (const BookRun::HeldExport& held : run.heldExports)
+                if (IDFile(held.file).GetPath() == target) step = held.step;
+            WriteFailed(step, PMString(target), "Publish", reason);
+        }
         // all in place, but a folder could not be made durable
         if (failures.empty())
             Error(Join("Document of DocFilename attribute could not be saved: ", PMString(run.heldFiles.GetFailure())));
@@ -1584,8 +1604,11 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
         else
             ForgetHeldDocument(run, i);
     }
-    // first among the Book's files (after its book, which is put before them)
+    // first among the Book's files (after its book, which is put before
+    // them), and the exports after them
     results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.resultsAt), made.begin(), made.end());
+    for (const BookRun::HeldExport& held : run.heldExports)
+        if (placedFiles.count(IDFile(held.file).GetPath())) results.push_back(held.file);
 }
 
 void TPublisher::TellClosing(ClosingStep step, size_t count, size_t total) {
@@ -1595,6 +1618,28 @@ void TPublisher::TellClosing(ClosingStep step, size_t count, size_t total) {
 void TPublisher::HandOn(const BookRun& run, size_t index, bool made) {
     if (made && !stopped && documentDone && run.keepsFiles)
         documentDone(run.documents[index], run.documentFiles[index], run.useHighRes != 0);
+}
+
+// The exports in its scope are written aside into the group (the run's
+// check of what they wrote looks there).
+class TPublisher::HeldOutputs {
+public:
+    HeldOutputs(TPublisher& publisher, FileUtils::HeldReplacements& group)
+        : fPublisher(publisher), fHolding(group), fOuter(publisher.heldOutputs) {
+        publisher.heldOutputs = &group;
+    }
+    ~HeldOutputs() { fPublisher.heldOutputs = fOuter; }
+    HeldOutputs(const HeldOutputs&) = delete;
+    HeldOutputs& operator=(const HeldOutputs&) = delete;
+
+private:
+    TPublisher& fPublisher;
+    FileUtils::HoldingReplacements fHolding;
+    FileUtils::HeldReplacements* fOuter;
+};
+
+bool TPublisher::IsWrittenWhole(const IDFile& file) const {
+    return heldOutputs ? heldOutputs->IsHeld(file.GetPath()) : AFile::Exists(file) != kFalse;
 }
 
 void TPublisher::StopInExport(const PMString& path) {
@@ -1639,7 +1684,7 @@ void TPublisher::SaveBookDocuments(BookRun& run) {
     }
 }
 
-void TPublisher::ExportBookDocuments(BookRun& run, K2Vector<PMString>& results) {
+void TPublisher::ExportBookDocuments(BookRun& run) {
     const size_t count = run.documents.size();
     const bool exportsDocuments = !run.snapshot;
     // a stop is looked for before exports that write a file
@@ -1647,16 +1692,24 @@ void TPublisher::ExportBookDocuments(BookRun& run, K2Vector<PMString>& results) 
     const TProjectText tag = exportsDocuments && count > 0 ? TProjectText(run.bookTag) : TProjectText();
     for (size_t i = 0; i < count; ++i) {
         const UIDRef& document = run.documents[i];
-        // one whose save failed or that could not be put in place is
-        // neither exported nor handed on
+        // one whose save failed is neither exported nor handed on
         const bool made = run.IsMade(i);
         if (made && exportsDocuments && !stopped && !(writes && IsStopping())) {
             TellClosing(ClosingStep::kExportingDocuments, i + 1, count);
             const PMString none;
             const PMString& pdf = run.keepsPDFNames ? run.documentPDF[i] : none;
             const PMString& swf = run.keepsSWFNames ? run.documentSWF[i] : none;
-            if (ExportDocToPDF(document, tag, run.missingFonts[i], pdf)) results.push_back(pdf);
-            if (!stopped && ExportDocToSWF(document, tag, swf)) results.push_back(swf);
+            // written aside with the documents, each put in place with its
+            // document only
+            const std::string documentFile = UTF8Of(run.heldDocuments[run.heldOf[i]].file);
+            const auto hold = [&](const PMString& file, const char* step) {
+                run.heldFiles.Tie(IDFile(file).GetPath(), documentFile);
+                run.heldExports.push_back(BookRun::HeldExport{file, step});
+            };
+            const HeldOutputs holding(*this, run.heldFiles);
+            if (ExportDocToPDF(document, tag, run.missingFonts[i], pdf))
+                hold(pdf, "Document could not be exported to PDF");
+            if (!stopped && ExportDocToSWF(document, tag, swf)) hold(swf, "Document could not be exported to SWF");
         }
         HandOn(run, i, made);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
@@ -1695,15 +1748,17 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
     }
 
     // Each listed document is saved again (aside), then the documents are
-    // put in place together: in a Book without book before their exports,
-    // so that a PDF or SWF never stands beside a document it does not show;
-    // a book's just before the book (a stop asked there, or before, leaves
-    // them all as they were). The documents of a book stay open until all
-    // are saved: the book is numbered by them again when a save fails.
+    // put in place together: in a Book without book with their exports,
+    // written aside too, once the last is written, so that a PDF or SWF
+    // never stands beside a document it does not show (a stop or a kill
+    // before leaves each document and export as it was); a book's just
+    // before the book (a stop asked there, or before, leaves them all as
+    // they were). The documents of a book stay open until all are saved:
+    // the book is numbered by them again when a save fails.
     SaveBookDocuments(run);
     if (!run.createBook) {
+        ExportBookDocuments(run);
         PlaceHeldDocuments(run, results, stopped);
-        ExportBookDocuments(run, results);
         if (documentDone && run.keepsFiles && !stopped)
             for (const auto& left : run.unlisted) documentDone(left.first, left.second, run.useHighRes != 0);
         return;
@@ -1793,7 +1848,7 @@ bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& ta
         const ErrorCode written = HostPDFExport::ExportDocument(document, file);
         if (written == kCancel) {
             StopInExport(pdfFile);
-        } else if (written == kSuccess && AFile::Exists(file)) {
+        } else if (written == kSuccess && IsWrittenWhole(file)) {
             Info(Join("Outputfile: ", pdfFile));
             exported = kTrue;
         } else {
@@ -1831,7 +1886,7 @@ bool16 TPublisher::ExportDocToSWF(const UIDRef& document, const TProjectText& ta
     Info("processing command");
     const IDFile file(swfFile);
     FileUtils::ForgetLastWriteFailure();
-    const bool16 exported = HostSWFExport::ExportPages(pages, file, settings) == kSuccess && AFile::Exists(file);
+    const bool16 exported = HostSWFExport::ExportPages(pages, file, settings) == kSuccess && IsWrittenWhole(file);
     if (!exported) WriteFailed("Document could not be exported to SWF", swfFile);
     Info("end of exporting document to swf");
     return exported;

@@ -17,10 +17,11 @@
 // Each output replaces an earlier file only once it is written whole: a
 // document once its import and build ended well and its Book's closing
 // steps saved it (the Book's documents all together, before its book, or
-// before their PDF and SWF exports in a Book without book), the book at its
-// Book's closing steps; a write that fails is an error entry that names the
-// file and the reason. A Document that fails does not make the book lose
-// it: the book keeps its earlier file, and is numbered by it.
+// in a Book without book together with their PDF and SWF exports once the
+// last is written), the book at its Book's closing steps; a write that
+// fails is an error entry that names the file and the reason. A Document
+// that fails does not make the book lose it: the book keeps its earlier
+// file, and is numbered by it.
 #pragma once
 #include <functional>
 #include <string>
@@ -37,7 +38,8 @@
 
 namespace FileUtils {
 class FileLock;
-}
+class HeldReplacements;
+}  // namespace FileUtils
 
 class TPublisher {
 public:
@@ -76,8 +78,8 @@ public:
     bool WasStopped() const { return stopped; }
     // The information entries that name, in a stopped run, a document of a
     // Book that was not finished (it had no earlier file), and an output
-    // whose writing the stop ended (its earlier file stays): the prefix and
-    // the path.
+    // whose writing the stop ended or that it left written aside, not put in
+    // place (its earlier file stays): the prefix and the path.
     static constexpr const char* kUnfinishedDocument = "unfinished document: ";
     // The information entries that begin a Document, end the Documents,
     // end a stopped run and end every run.
@@ -152,6 +154,12 @@ private:
     class RunFiles;
     struct CutDocuments;
     class HeldSave;
+    class HeldOutputs;
+    // The group the exports under way are written aside into (nil: each is
+    // put in place once written).
+    FileUtils::HeldReplacements* heldOutputs = nil;
+    // Whether an export wrote the file whole: it is in place, or held.
+    bool IsWrittenWhole(const IDFile& file) const;
     // The text of a document's first save while it is held (see
     // PublishDocument); its room lasts the run.
     std::string heldText;
@@ -231,9 +239,10 @@ private:
     // The closing steps' saves of the listed documents (aside), each with
     // its missing fonts; a book's documents are handed on once saved.
     void SaveBookDocuments(BookRun& run);
-    // A Book without book: each listed document's exports, once the
-    // documents are in place, then its hand-over and closing.
-    void ExportBookDocuments(BookRun& run, K2Vector<PMString>& results);
+    // A Book without book: each listed document's exports, written aside
+    // with the documents and tied each to its document, then its
+    // hand-over and closing.
+    void ExportBookDocuments(BookRun& run);
     // The listed document's hand-over (documentDone) when it was made and
     // the run is not stopped.
     void HandOn(const BookRun& run, size_t index, bool made);
@@ -241,9 +250,11 @@ private:
     // as not written.
     void StopInExport(const PMString& path);
     void TellClosing(ClosingStep step, size_t count, size_t total);
-    // Puts the Book's held documents in place together and lists them in
-    // the results after the book; stopping, it removes them and names those
-    // that had no earlier file as unfinished.
+    // Puts the Book's held documents (and in a Book without book their
+    // exports) in place together and lists them in the results after the
+    // book; stopping, it removes them and names those that had no earlier
+    // file as unfinished (in a Book without book every file held as not
+    // written).
     void PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, bool stopping);
     PMString CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
                              const PMString& extension);
