@@ -726,6 +726,14 @@ void AppendFontNames(PMString& text, const std::vector<std::pair<PMString, PMStr
     }
 }
 
+// The page counts of the documents, in order.
+std::vector<int32> CountPagesOf(const K2Vector<UIDRef>& documents) {
+    std::vector<int32> pages;
+    pages.reserve(documents.size());
+    for (const UIDRef& document : documents) pages.push_back(HostPages::CountPages(document));
+    return pages;
+}
+
 // Page-reference variables of the Book's documents; with convertVars each
 // document also gets its variables turned into text and its last page's
 // overflow, before the next document is handled.
@@ -1611,6 +1619,24 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
         if (placedFiles.count(IDFile(held.file).GetPath())) results.push_back(held.file);
 }
 
+bool TPublisher::SettleContents(BookRun& run, std::vector<int32>& pages, bool numberFirst) {
+    const std::vector<int32> taken = CountPagesOf(run.tocDocuments);
+    if (taken == pages) return false;
+    if (numberFirst) UpdateBookNumbering(run.book, run.bookTag);
+    TTOCHelper helper(run.projectFolder);
+    for (const UIDRef& document : run.tocDocuments) helper.RemakeTOC(document);
+    UpdateBookNumbering(run.book, run.bookTag);
+    // Made once more, contents that take other pages again are told, not
+    // made again: their page numbers may miss by the pages they took.
+    pages = CountPagesOf(run.tocDocuments);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        IDFile file;
+        if (pages[i] != taken[i] && HostDocuments::GetFile(run.tocDocuments[i], &file))
+            Info(Join(kContentsUnsettled, FileUtils::IDFileToPMString(file)));
+    }
+    return true;
+}
+
 void TPublisher::TellClosing(ClosingStep step, size_t count, size_t total) {
     if (closingProgress) closingProgress(step, static_cast<int32>(count), static_cast<int32>(total));
 }
@@ -1725,13 +1751,21 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         Info("Updating toc and indexes");
         // A book's tables of contents list the book's page numbers: the
         // book is numbered before them, and again after them for the pages
-        // they added.
-        if (haveBook && !run.tocDocuments.empty()) UpdateBookNumbering(run.book, run.bookTag);
+        // they added; contents that took other pages so (their flow, or
+        // later the last page's overflow) are made once more from the new
+        // numbering.
+        const bool numbersContents = haveBook && !run.tocDocuments.empty();
+        std::vector<int32> contentsPages = numbersContents ? CountPagesOf(run.tocDocuments) : std::vector<int32>();
+        if (numbersContents) UpdateBookNumbering(run.book, run.bookTag);
         UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
         if (haveBook) UpdateBookNumbering(run.book, run.bookTag);
+        if (numbersContents) SettleContents(run, contentsPages, false);
 
         Info("start of converting variables");
         UpdateBookVariables(run.projectFolder, run.documents, run.convertVars);
+        // the variables count the pages again once the contents took more
+        if (numbersContents && run.convertVars && SettleContents(run, contentsPages, true))
+            UpdateBookVariables(run.projectFolder, run.documents, false);
         Info("end of converting variables");
 
         if (run.snapshot) {

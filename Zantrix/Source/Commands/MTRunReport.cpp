@@ -380,6 +380,7 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
         static const PMString kEndOfRun(TPublisher::kEndOfRun);
         static const PMString kUnfinishedTexts[] = {PMString(TPublisher::kUnfinishedDocument),
                                                     PMString(TPublisher::kUnfinishedOutput)};
+        static const PMString kContentsUnsettled(TPublisher::kContentsUnsettled);
         static const std::vector<PMString> kStepEntries = [] {
             std::vector<PMString> entries;
             for (const ClosingStep& step : kClosingSteps) entries.emplace_back(step.entry);
@@ -409,6 +410,12 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
             runStopped = true;
         } else if (text == kEndOfRun) {
             runEnded = true;
+        } else if (const std::u16string& contents = kContentsUnsettled.GrabUTF16Buffer();
+                   units.compare(0, contents.size(), contents) == 0) {
+            // told with the document's warnings
+            runFindings[PMString(units.substr(contents.size())).GetUTF8String()].push_back(
+                "the contents took other pages again when made from the book's new page numbers, so their page "
+                "numbers may not match the pages");
         } else if (const std::u16string* unfinishedText = unfinishedPrefix()) {
             std::string name;
             SetBaseName(units, unfinishedText->size(), name);
@@ -638,6 +645,8 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
             if (it == checked.end()) continue;
         }
         Findings& findings = it->second;
+        if (const auto told = runFindings.find(path); told != runFindings.end())
+            for (std::string& text : told->second) findings.found.push_back({std::move(text), 0});
         if (findings.found.empty()) continue;
         // An element's line in the project file: the Document's, and as
         // far below it as the element stands below the Document's start in
