@@ -40,10 +40,12 @@ TempDir::~TempDir() {
     fs::remove_all(fPath, ec);
 }
 
-std::string PluginLibraryPath() {
+std::string BuildBinDir() {
     const char* bin = std::getenv("ZX_BIN_DIR");
-    return std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/Zantrix.so";
+    return bin ? bin : ZX_BIN_DIR_DEFAULT;
 }
+
+std::string PluginLibraryPath() { return BuildBinDir() + "/Zantrix.so"; }
 
 std::string Quote(const std::string& s) {
     std::string q = "'";
@@ -51,18 +53,8 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-namespace {
-
-// The folder of the layout-host built beside the tests.
-std::string BinDir() {
-    const char* bin = std::getenv("ZX_BIN_DIR");
-    return bin ? bin : ZX_BIN_DIR_DEFAULT;
-}
-
-}  // namespace
-
 bool BoundUserCanRunLayoutHost() {
-    const std::string bin = BinDir(), program = bin + "/layout-host";
+    const std::string bin = BuildBinDir(), program = bin + "/layout-host";
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -81,8 +73,8 @@ Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, con
                       int limitSeconds, const std::string& runner) {
     const std::string errFile = cacheRoot + "/stderr.txt";
     const std::string limit = limitSeconds > 0 ? "timeout -s KILL " + std::to_string(limitSeconds) + " " : "";
-    const std::string command = limit + runner + Quote(BinDir() + "/layout-host") + " " +
-                                options + " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
+    const std::string command = limit + runner + Quote(BuildBinDir() + "/layout-host") + " " + options +
+                                " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
     Outcome o;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return o;

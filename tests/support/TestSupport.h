@@ -20,6 +20,10 @@ private:
 
 // The plug-in library built beside the tests.
 std::string PluginLibraryPath();
+// The folder of the programs built beside the tests (layout-host,
+// zantrix-server, the plug-in): ZX_BIN_DIR when set, else the build's own,
+// wherever the tests are started from.
+std::string BuildBinDir();
 std::string SourceDir();
 std::string ReadFileText(const std::string& path);
 // Heap bytes in use, where the build counts them (sanitizer builds); -1

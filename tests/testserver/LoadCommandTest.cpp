@@ -40,11 +40,6 @@ struct HostRun {
     std::string out, err;
 };
 
-std::string BinDir() {
-    const char* dir = std::getenv("ZX_BIN_DIR");
-    return dir ? dir : ".";
-}
-
 // Starts a program of the build with the arguments (no shell), standard
 // input from `in`, standard output and error into files of `work`.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& in,
@@ -55,7 +50,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, co
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{BinDir() + "/" + program};
+    std::vector<std::string> all{BuildBinDir() + "/" + program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -715,9 +710,14 @@ TEST_F(LoadProjectTest, ARunWithAnErrorEntryExitsThree) {
     const HostRun run =
         RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "--json", "{P-CATALOG}"}), "", work);
     EXPECT_EQ(3, run.exitCode) << run.err;
-    EXPECT_NE(std::string::npos,
-              run.err.find("layout-host load: error: a.indd: Document of MasterFilename attribute not found.\n"))
-        << run.err;
+    // the master as the run looked for it in the project's folder, and the
+    // line of its Document in the project file the load saved
+    const std::string said = "layout-host load: error: a.indd: Document of MasterFilename attribute not found: ";
+    const size_t at = run.err.find(said);
+    ASSERT_NE(std::string::npos, at) << run.err;
+    const std::string rest = run.err.substr(at + said.size(), run.err.find('\n', at) - at - said.size());
+    EXPECT_NE(std::string::npos, rest.find("/absent.indd (")) << rest;
+    EXPECT_EQ(" line 3).", rest.substr(rest.size() - 9)) << rest;
     const nlohmann::json result = nlohmann::json::parse(run.out);
     ASSERT_EQ(1u, result["errors"].size());
     EXPECT_EQ("a.indd", result["errors"][0]["document"]);

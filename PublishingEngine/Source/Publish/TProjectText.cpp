@@ -41,7 +41,43 @@ void ForEachOccurrence(std::string_view text, std::string_view pattern, Found fo
     }
 }
 
+// The line breaks of the text from the index to the end index, as XML
+// reads them: a CR LF pair or a lone CR counts once.
+int32 CountLineBreaks(std::string_view text, size_t from, size_t to) {
+    int32 breaks = 0;
+    for (size_t i = from; i < to; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++breaks;
+    return breaks;
+}
+
 }  // namespace
+
+TDocumentCutter::TDocumentCutter(std::string_view bytes) : fBytes(bytes) {
+    const size_t documents = bytes.find("<Documents");
+    if (documents != std::string_view::npos) fFrom = documents + 10;
+}
+
+bool TDocumentCutter::Next(Piece* piece) {
+    while (fFrom != std::string_view::npos) {
+        const size_t at = fBytes.find("<Document", fFrom);
+        if (at == std::string_view::npos) break;
+        if (fBytes.compare(at, 10, "<Documents") == 0) {
+            fFrom = at + 1;
+            continue;
+        }
+        bool empty = false;
+        const size_t tagEnd = FindXmlTagEnd(fBytes, at, empty);
+        const size_t close = empty ? tagEnd : fBytes.find("</Document>", at);
+        if (close == std::string_view::npos) break;  // an element without its end: the cutting stops here
+        fLine += CountLineBreaks(fBytes, fCounted, at);
+        fCounted = at;
+        fFrom = empty ? tagEnd + 1 : close + 11;
+        *piece = Piece{at, fFrom, fLine};
+        return true;
+    }
+    fFrom = std::string_view::npos;
+    return false;
+}
 
 TProjectText::TProjectText(std::u32string text) {
     if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 256; })) {

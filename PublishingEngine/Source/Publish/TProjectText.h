@@ -35,6 +35,31 @@ size_t FindXmlTagEnd(std::basic_string_view<Char> text, size_t position, bool& s
     return std::basic_string_view<Char>::npos;
 }
 
+// The Documents of a project file's bytes as the publishing run cuts them
+// into their XML files, in file order: after the first "<Documents", each
+// "<Document" that begins no "<Documents" tag, through its "</Document>" or,
+// an empty one ("<Document .../>"), its tag's end. A Document without its end
+// ends the cutting. Each comes with the line (from 1) it begins on, a CR LF
+// pair or a lone CR counted as one line break, as XML reads them. The run and
+// whoever names a Document's place in the file cut it so.
+class TDocumentCutter {
+public:
+    struct Piece {
+        size_t start = 0;  // "<Document"
+        size_t end = 0;    // after its last byte
+        int32 line = 0;
+    };
+    explicit TDocumentCutter(std::string_view bytes);
+    // The next Document; false when none is left.
+    bool Next(Piece* piece);
+
+private:
+    std::string_view fBytes;
+    size_t fFrom = std::string_view::npos;  // where the next search begins (npos: none)
+    size_t fCounted = 0;                    // the lines are counted up to here
+    int32 fLine = 1;
+};
+
 class TProjectText {
 public:
     TProjectText() = default;

@@ -336,6 +336,8 @@ struct TPublisher::CutDocuments {
     PMString folder;
     std::string declaration;
     std::vector<std::pair<int32, int32>> pieces;  // position and length
+    std::vector<int32> lines;                     // the line each begins on
+    PMString projectName;                         // the project file's name
     std::vector<FileUtils::TemporaryFileNote> notes;
     // Removes the numbered XML file (from 1) the run cut, and forgets its note.
     void Remove(size_t number) {
@@ -414,15 +416,18 @@ struct TPublisher::BookRun {
     K2Vector<std::pair<UIDRef, PMString>> unlisted;
     K2Vector<UIDRef> tocDocuments;
     int32 missingFontTotal = 0;
+    // the fonts missing in the documents of a book whose PDF is made (family, face)
+    std::vector<std::pair<PMString, PMString>> missingFontNames;
 
     // A Book holds its documents' files back until its closing steps have
     // saved them (they number the pages, fill the contents, convert the
     // variables): they are then put in place together, made durable once,
-    // before the book is written, or in a Book without book before the
-    // documents' PDF and SWF exports. A run stopped before, or a process
-    // killed, leaves each earlier file as it was: no document is left
-    // unfinished over a finished one, and no export beside a document it
-    // does not show.
+    // before the book is written, or in a Book without book together with
+    // the documents' PDF and SWF exports, which are held beside them and
+    // tied each to its document, once the last export is written. A run
+    // stopped before, or a process killed, leaves each earlier file as it
+    // was: no document is left unfinished over a finished one, and no
+    // export beside a document it does not show.
     FileUtils::HeldReplacements heldFiles;
     struct HeldDocument {
         PMString file;
@@ -437,6 +442,14 @@ struct TPublisher::BookRun {
     // handed on).
     static constexpr size_t kKeptEarlier = ~size_t{0};
     std::vector<size_t> heldOf;
+    // The exports of a Book without book held with the documents, in the
+    // order of the result list, each with its step's words for a file that
+    // cannot be put in place.
+    struct HeldExport {
+        PMString file;
+        const char* step;
+    };
+    std::vector<HeldExport> heldExports;
     // Of each listed document, from the closing steps' saves: the missing
     // fonts it was found to have.
     std::vector<int32> missingFonts;
@@ -699,6 +712,26 @@ K2Vector<PMString> BuildDocument(const UIDRef& document, const XMLReference& roo
 void UpdateTablesOfContents(const PMString& projectFolder, const K2Vector<UIDRef>& tocDocuments) {
     TTOCHelper helper(projectFolder);
     for (const UIDRef& document : tocDocuments) helper.UpdateTOC(document);
+}
+
+// ": " and the fonts by family and face, each quoted, after the text
+// (nothing for none).
+void AppendFontNames(PMString& text, const std::vector<std::pair<PMString, PMString>>& fonts) {
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        text.Append(FixedText(i == 0 ? ": \"" : ", \""));
+        text.Append(fonts[i].first);
+        text.Append(FixedText(" "));
+        text.Append(fonts[i].second);
+        text.Append(FixedText("\""));
+    }
+}
+
+// The page counts of the documents, in order.
+std::vector<int32> CountPagesOf(const K2Vector<UIDRef>& documents) {
+    std::vector<int32> pages;
+    pages.reserve(documents.size());
+    for (const UIDRef& document : documents) pages.push_back(HostPages::CountPages(document));
+    return pages;
 }
 
 // Page-reference variables of the Book's documents; with convertVars each
@@ -1020,8 +1053,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     const size_t declClose = bytes.find("?>", declStart);
     if (declClose == std::string_view::npos) return PMString();  // a declaration without its end
     const std::string_view declaration = bytes.substr(declStart, declClose + 2 - declStart);
-    const size_t documentsAt = bytes.find("<Documents");
-    if (documentsAt == std::string_view::npos) return PMString();
+    if (bytes.find("<Documents") == std::string_view::npos) return PMString();
 
     const PMString folder(fs::path(projectPath).parent_path().string());
     // The run holds its project folder until it ends: a second run there
@@ -1033,25 +1065,16 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     FileUtils::RemoveLeftTemporaryFiles(IDFile(folder));
     CutDocuments cut;
     cut.folder = folder;
+    cut.projectName = PMString(fs::path(projectPath).filename().string());
     cut.declaration = std::string(declaration);
-    for (size_t from = documentsAt + 10;;) {
-        const size_t at = bytes.find("<Document", from);
-        if (at == std::string_view::npos) break;
-        if (bytes.compare(at, 10, "<Documents") == 0) {
-            from = at + 1;
-            continue;
-        }
+    TDocumentCutter cutter(bytes);
+    for (TDocumentCutter::Piece document; cutter.Next(&document);) {
         if (IsStopping()) {
             // stopped while cutting: the files cut so far go again
             for (size_t number = 1; number <= cut.notes.size(); ++number) cut.Remove(number);
             return PMString();
         }
-        // An empty Document ("<Document .../>") ends with its tag.
-        bool empty = false;
-        const size_t tagEnd = FindXmlTagEnd(bytes, at, empty);
-        const size_t close = empty ? tagEnd : bytes.find("</Document>", at);
-        if (close == std::string_view::npos) break;  // an element without its end: cutting stops here
-        const size_t end = empty ? tagEnd + 1 : close + 11;
+        const size_t at = document.start, end = document.end;
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
         const IDFile cutFile(UTF8Of(XMLFiles::CutName(folder, cut.notes.size() + 1)));
         // What is not the run's to write is refused before the name is
@@ -1073,7 +1096,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
             break;
         }
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
-        from = end;
+        cut.lines.push_back(document.line);
     }
     const size_t cutFiles = cut.notes.size();
     Info("Freeing buffer");
@@ -1323,7 +1346,17 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     } else {
         const IDFile masterFile(master);
         if (!AFile::Exists(masterFile)) {
-            Error("Document of MasterFilename attribute not found.");
+            // the master looked for, and where the project file names it
+            PMString text = Join("Document of MasterFilename attribute not found: ", master);
+            const size_t k = static_cast<size_t>(number);
+            if (cutDocuments && k >= 1 && k <= cutDocuments->lines.size()) {
+                text.Append(FixedText(" ("));
+                text.Append(cutDocuments->projectName);
+                text.Append(Join(" line ", static_cast<int64>(cutDocuments->lines[k - 1])));
+                text.Append(FixedText(")"));
+            }
+            text.Append(FixedText("."));
+            Error(text);
             return failed();
         }
         if (IsFileAlreadyOpen(masterFile, nil)) {
@@ -1550,21 +1583,32 @@ void TPublisher::DropFailedSave(BookRun& run, size_t index) {
 }
 
 void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, bool stopping) {
-    // Stopped: nothing is put in place; a Document without an earlier file
-    // is named as unfinished.
+    // Stopped: nothing is put in place. A book's Documents without an
+    // earlier file are named as unfinished; in a Book without book every
+    // file held is named as not written, the documents and their exports.
     if (stopping) {
         run.heldFiles.Discard();
-        for (const BookRun::HeldDocument& document : run.heldDocuments)
-            if (!document.hadEarlier) Info(Join(kUnfinishedDocument, document.file));
+        for (const BookRun::HeldDocument& document : run.heldDocuments) {
+            if (!document.hadEarlier)
+                Info(Join(kUnfinishedDocument, document.file));
+            else if (!run.createBook && !document.forgotten)
+                Info(Join(kUnfinishedOutput, document.file));
+        }
+        for (const BookRun::HeldExport& held : run.heldExports) Info(Join(kUnfinishedOutput, held.file));
         return;
     }
-    // Each document that cannot be put in place is named with the reason;
-    // the others are put in place all the same.
+    // Each file that cannot be put in place is named with its step and the
+    // reason (an export whose document is not put in place stays as it was
+    // with it); the others are put in place all the same.
     std::vector<std::string> placed;
     if (!run.heldFiles.PlaceAll(&placed)) {
         const std::vector<std::pair<std::string, std::string>> failures = run.heldFiles.GetFailures();
-        for (const auto& [target, reason] : failures)
-            WriteFailed("Document of DocFilename attribute could not be saved", PMString(target), "Publish", reason);
+        for (const auto& [target, reason] : failures) {
+            const char* step = "Document of DocFilename attribute could not be saved";
+            for (const BookRun::HeldExport& held : run.heldExports)
+                if (IDFile(held.file).GetPath() == target) step = held.step;
+            WriteFailed(step, PMString(target), "Publish", reason);
+        }
         // all in place, but a folder could not be made durable
         if (failures.empty())
             Error(Join("Document of DocFilename attribute could not be saved: ", PMString(run.heldFiles.GetFailure())));
@@ -1577,8 +1621,29 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
         else
             ForgetHeldDocument(run, i);
     }
-    // first among the Book's files (after its book, which is put before them)
+    // first among the Book's files (after its book, which is put before
+    // them), and the exports after them
     results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.resultsAt), made.begin(), made.end());
+    for (const BookRun::HeldExport& held : run.heldExports)
+        if (placedFiles.count(IDFile(held.file).GetPath())) results.push_back(held.file);
+}
+
+bool TPublisher::SettleContents(BookRun& run, std::vector<int32>& pages, bool numberFirst) {
+    const std::vector<int32> taken = CountPagesOf(run.tocDocuments);
+    if (taken == pages) return false;
+    if (numberFirst) UpdateBookNumbering(run.book, run.bookTag);
+    TTOCHelper helper(run.projectFolder);
+    for (const UIDRef& document : run.tocDocuments) helper.RemakeTOC(document);
+    UpdateBookNumbering(run.book, run.bookTag);
+    // Made once more, contents that take other pages again are told, not
+    // made again: their page numbers may miss by the pages they took.
+    pages = CountPagesOf(run.tocDocuments);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        IDFile file;
+        if (pages[i] != taken[i] && HostDocuments::GetFile(run.tocDocuments[i], &file))
+            Info(Join(kContentsUnsettled, FileUtils::IDFileToPMString(file)));
+    }
+    return true;
 }
 
 void TPublisher::TellClosing(ClosingStep step, size_t count, size_t total) {
@@ -1588,6 +1653,28 @@ void TPublisher::TellClosing(ClosingStep step, size_t count, size_t total) {
 void TPublisher::HandOn(const BookRun& run, size_t index, bool made) {
     if (made && !stopped && documentDone && run.keepsFiles)
         documentDone(run.documents[index], run.documentFiles[index], run.useHighRes != 0);
+}
+
+// The exports in its scope are written aside into the group (the run's
+// check of what they wrote looks there).
+class TPublisher::HeldOutputs {
+public:
+    HeldOutputs(TPublisher& publisher, FileUtils::HeldReplacements& group)
+        : fPublisher(publisher), fHolding(group), fOuter(publisher.heldOutputs) {
+        publisher.heldOutputs = &group;
+    }
+    ~HeldOutputs() { fPublisher.heldOutputs = fOuter; }
+    HeldOutputs(const HeldOutputs&) = delete;
+    HeldOutputs& operator=(const HeldOutputs&) = delete;
+
+private:
+    TPublisher& fPublisher;
+    FileUtils::HoldingReplacements fHolding;
+    FileUtils::HeldReplacements* fOuter;
+};
+
+bool TPublisher::IsWrittenWhole(const IDFile& file) const {
+    return heldOutputs ? heldOutputs->IsHeld(file.GetPath()) : AFile::Exists(file) != kFalse;
 }
 
 void TPublisher::StopInExport(const PMString& path) {
@@ -1607,7 +1694,15 @@ void TPublisher::SaveBookDocuments(BookRun& run) {
         TellClosing(ClosingStep::kSavingDocuments, i + 1, count);
         const UIDRef document = run.documents[i];
         run.missingFonts[i] = MissingFonts(document);
-        if (run.missingFonts[i] > 0) run.missingFontTotal += run.missingFonts[i];
+        if (run.missingFonts[i] > 0) {
+            run.missingFontTotal += run.missingFonts[i];
+            // named in the book PDF's error entry, each once
+            if (run.exportBookPDF)
+                for (auto& font : HostFonts::GetMissingFonts(document))
+                    if (std::find(run.missingFontNames.begin(), run.missingFontNames.end(), font) ==
+                        run.missingFontNames.end())
+                        run.missingFontNames.push_back(std::move(font));
+        }
         if (HostDocuments::IsModified(document)) {
             Info("trying to save document");
             FileUtils::ForgetLastWriteFailure();
@@ -1624,7 +1719,7 @@ void TPublisher::SaveBookDocuments(BookRun& run) {
     }
 }
 
-void TPublisher::ExportBookDocuments(BookRun& run, K2Vector<PMString>& results) {
+void TPublisher::ExportBookDocuments(BookRun& run) {
     const size_t count = run.documents.size();
     const bool exportsDocuments = !run.snapshot;
     // a stop is looked for before exports that write a file
@@ -1632,16 +1727,24 @@ void TPublisher::ExportBookDocuments(BookRun& run, K2Vector<PMString>& results) 
     const TProjectText tag = exportsDocuments && count > 0 ? TProjectText(run.bookTag) : TProjectText();
     for (size_t i = 0; i < count; ++i) {
         const UIDRef& document = run.documents[i];
-        // one whose save failed or that could not be put in place is
-        // neither exported nor handed on
+        // one whose save failed is neither exported nor handed on
         const bool made = run.IsMade(i);
         if (made && exportsDocuments && !stopped && !(writes && IsStopping())) {
             TellClosing(ClosingStep::kExportingDocuments, i + 1, count);
             const PMString none;
             const PMString& pdf = run.keepsPDFNames ? run.documentPDF[i] : none;
             const PMString& swf = run.keepsSWFNames ? run.documentSWF[i] : none;
-            if (ExportDocToPDF(document, tag, run.missingFonts[i], pdf)) results.push_back(pdf);
-            if (!stopped && ExportDocToSWF(document, tag, swf)) results.push_back(swf);
+            // written aside with the documents, each put in place with its
+            // document only
+            const std::string documentFile = UTF8Of(run.heldDocuments[run.heldOf[i]].file);
+            const auto hold = [&](const PMString& file, const char* step) {
+                run.heldFiles.Tie(IDFile(file).GetPath(), documentFile);
+                run.heldExports.push_back(BookRun::HeldExport{file, step});
+            };
+            const HeldOutputs holding(*this, run.heldFiles);
+            if (ExportDocToPDF(document, tag, run.missingFonts[i], pdf))
+                hold(pdf, "Document could not be exported to PDF");
+            if (!stopped && ExportDocToSWF(document, tag, swf)) hold(swf, "Document could not be exported to SWF");
         }
         HandOn(run, i, made);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
@@ -1657,13 +1760,21 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         Info("Updating toc and indexes");
         // A book's tables of contents list the book's page numbers: the
         // book is numbered before them, and again after them for the pages
-        // they added.
-        if (haveBook && !run.tocDocuments.empty()) UpdateBookNumbering(run.book, run.bookTag);
+        // they added; contents that took other pages so (their flow, or
+        // later the last page's overflow) are made once more from the new
+        // numbering.
+        const bool numbersContents = haveBook && !run.tocDocuments.empty();
+        std::vector<int32> contentsPages = numbersContents ? CountPagesOf(run.tocDocuments) : std::vector<int32>();
+        if (numbersContents) UpdateBookNumbering(run.book, run.bookTag);
         UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
         if (haveBook) UpdateBookNumbering(run.book, run.bookTag);
+        if (numbersContents) SettleContents(run, contentsPages, false);
 
         Info("start of converting variables");
         UpdateBookVariables(run.projectFolder, run.documents, run.convertVars);
+        // the variables count the pages again once the contents took more
+        if (numbersContents && run.convertVars && SettleContents(run, contentsPages, true))
+            UpdateBookVariables(run.projectFolder, run.documents, false);
         Info("end of converting variables");
 
         if (run.snapshot) {
@@ -1680,15 +1791,17 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
     }
 
     // Each listed document is saved again (aside), then the documents are
-    // put in place together: in a Book without book before their exports,
-    // so that a PDF or SWF never stands beside a document it does not show;
-    // a book's just before the book (a stop asked there, or before, leaves
-    // them all as they were). The documents of a book stay open until all
-    // are saved: the book is numbered by them again when a save fails.
+    // put in place together: in a Book without book with their exports,
+    // written aside too, once the last is written, so that a PDF or SWF
+    // never stands beside a document it does not show (a stop or a kill
+    // before leaves each document and export as it was); a book's just
+    // before the book (a stop asked there, or before, leaves them all as
+    // they were). The documents of a book stay open until all are saved:
+    // the book is numbered by them again when a save fails.
     SaveBookDocuments(run);
     if (!run.createBook) {
+        ExportBookDocuments(run);
         PlaceHeldDocuments(run, results, stopped);
-        ExportBookDocuments(run, results);
         if (documentDone && run.keepsFiles && !stopped)
             for (const auto& left : run.unlisted) documentDone(left.first, left.second, run.useHighRes != 0);
         return;
@@ -1719,9 +1832,11 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
                 WriteFailed("Book of BookFilename attribute could not be saved", run.bookFile);
         }
         Info("exporting book to PDF");
+        bookMissingFonts = &run.missingFontNames;
         if (run.exportBookPDF && haveBook && !run.keepsEarlierBook && !IsStopping() &&
             ExportBookToPDF(run.book, run.bookTag, run.missingFontTotal, run.bookPDF))
             results.push_back(run.bookPDF);
+        bookMissingFonts = nil;
         if (haveBook && EqualsIgnoringCase(run.printBook, "TRUE") && !IsStopping())
             PrintBook(run.book, run.printPreset);
     }
@@ -1759,7 +1874,11 @@ bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& ta
     const PMString exportPDF = tag.GetAttributeValue("ExportPDF", 0);
     Info(Join("exporting document to PDF: ", exportPDF));
     const PMString setting = tag.GetAttributeValue("PDFExportSetting", 0);
-    if (missingFonts > 0) Error(Join("Missing fonts, filename ", pdfFile));
+    if (missingFonts > 0) {
+        PMString text = Join("Missing fonts, filename ", pdfFile);
+        AppendFontNames(text, HostFonts::GetMissingFonts(document));
+        Error(text);
+    }
     if (HostPDFExport::CountPresets() < 1) return kFalse;
     if (!ClaimOutput(pdfFile, FixedText("Publish"), "Document could not be exported to PDF")) return kFalse;
     const int32 preset = std::max(0, HostPDFExport::FindPreset(setting));
@@ -1772,7 +1891,7 @@ bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& ta
         const ErrorCode written = HostPDFExport::ExportDocument(document, file);
         if (written == kCancel) {
             StopInExport(pdfFile);
-        } else if (written == kSuccess && AFile::Exists(file)) {
+        } else if (written == kSuccess && IsWrittenWhole(file)) {
             Info(Join("Outputfile: ", pdfFile));
             exported = kTrue;
         } else {
@@ -1810,7 +1929,7 @@ bool16 TPublisher::ExportDocToSWF(const UIDRef& document, const TProjectText& ta
     Info("processing command");
     const IDFile file(swfFile);
     FileUtils::ForgetLastWriteFailure();
-    const bool16 exported = HostSWFExport::ExportPages(pages, file, settings) == kSuccess && AFile::Exists(file);
+    const bool16 exported = HostSWFExport::ExportPages(pages, file, settings) == kSuccess && IsWrittenWhole(file);
     if (!exported) WriteFailed("Document could not be exported to SWF", swfFile);
     Info("end of exporting document to swf");
     return exported;
@@ -1822,6 +1941,7 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 m
     if (missingFonts > 0) {
         PMString text("Missing fonts filename ");
         text.Append(pdfFile);
+        if (bookMissingFonts) AppendFontNames(text, *bookMissingFonts);
         text.Append(".");
         Error(FixedText("ExportBookToPDF"), text);
     }

@@ -17,13 +17,16 @@
 // Each output replaces an earlier file only once it is written whole: a
 // document once its import and build ended well and its Book's closing
 // steps saved it (the Book's documents all together, before its book, or
-// before their PDF and SWF exports in a Book without book), the book at its
-// Book's closing steps; a write that fails is an error entry that names the
-// file and the reason. A Document that fails does not make the book lose
-// it: the book keeps its earlier file, and is numbered by it.
+// in a Book without book together with their PDF and SWF exports once the
+// last is written), the book at its Book's closing steps; a write that
+// fails is an error entry that names the file and the reason. A Document
+// that fails does not make the book lose it: the book keeps its earlier
+// file, and is numbered by it.
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "IDFile.h"
 #include "K2Vector.h"
@@ -35,7 +38,8 @@
 
 namespace FileUtils {
 class FileLock;
-}
+class HeldReplacements;
+}  // namespace FileUtils
 
 class TPublisher {
 public:
@@ -74,8 +78,8 @@ public:
     bool WasStopped() const { return stopped; }
     // The information entries that name, in a stopped run, a document of a
     // Book that was not finished (it had no earlier file), and an output
-    // whose writing the stop ended (its earlier file stays): the prefix and
-    // the path.
+    // whose writing the stop ended or that it left written aside, not put in
+    // place (its earlier file stays): the prefix and the path.
     static constexpr const char* kUnfinishedDocument = "unfinished document: ";
     // The information entries that begin a Document, end the Documents,
     // end a stopped run and end every run.
@@ -84,6 +88,11 @@ public:
     static constexpr const char* kStoppedRun = "stopped before the run ended";
     static constexpr const char* kEndOfRun = "End of cycle";
     static constexpr const char* kUnfinishedOutput = "unfinished output: ";
+    // The information entry of a book's contents document (TableOfContents
+    // or Index) whose page count changed again when its contents were made
+    // once more from the book's numbering after it took other pages: its
+    // entries may miss by the pages it took. The prefix and the path.
+    static constexpr const char* kContentsUnsettled = "contents took other pages again: ";
     // Told, with the project folder, when Publish finds another run (of
     // this process or another) holding that folder and waits for it to end
     // before it cuts the project file; stopAsked is asked while it waits.
@@ -150,12 +159,20 @@ private:
     class RunFiles;
     struct CutDocuments;
     class HeldSave;
+    class HeldOutputs;
+    // The group the exports under way are written aside into (nil: each is
+    // put in place once written).
+    FileUtils::HeldReplacements* heldOutputs = nil;
+    // Whether an export wrote the file whole: it is in place, or held.
+    bool IsWrittenWhole(const IDFile& file) const;
     // The text of a document's first save while it is held (see
     // PublishDocument); its room lasts the run.
     std::string heldText;
     bool stopped = false;
     // The pages of the book being exported (0 when not known).
     int32 bookPages = 0;
+    // The fonts its documents lack, by family and face (nil when not known).
+    const std::vector<std::pair<PMString, PMString>>* bookMissingFonts = nil;
     // Whether the run stops here (stopAsked, asked once at each call until
     // it says so).
     bool IsStopping();
@@ -227,9 +244,10 @@ private:
     // The closing steps' saves of the listed documents (aside), each with
     // its missing fonts; a book's documents are handed on once saved.
     void SaveBookDocuments(BookRun& run);
-    // A Book without book: each listed document's exports, once the
-    // documents are in place, then its hand-over and closing.
-    void ExportBookDocuments(BookRun& run, K2Vector<PMString>& results);
+    // A Book without book: each listed document's exports, written aside
+    // with the documents and tied each to its document, then its
+    // hand-over and closing.
+    void ExportBookDocuments(BookRun& run);
     // The listed document's hand-over (documentDone) when it was made and
     // the run is not stopped.
     void HandOn(const BookRun& run, size_t index, bool made);
@@ -237,9 +255,18 @@ private:
     // as not written.
     void StopInExport(const PMString& path);
     void TellClosing(ClosingStep step, size_t count, size_t total);
-    // Puts the Book's held documents in place together and lists them in
-    // the results after the book; stopping, it removes them and names those
-    // that had no earlier file as unfinished.
+    // The book's contents documents took other pages than the counts
+    // (their flow, their last page's overflow): the book is numbered again
+    // (first, with numberFirst; in any case after) and their contents made
+    // once more from that numbering, and the counts are theirs then (a
+    // change again an information entry, kContentsUnsettled). false when
+    // they took none.
+    bool SettleContents(BookRun& run, std::vector<int32>& pages, bool numberFirst);
+    // Puts the Book's held documents (and in a Book without book their
+    // exports) in place together and lists them in the results after the
+    // book; stopping, it removes them and names those that had no earlier
+    // file as unfinished (in a Book without book every file held as not
+    // written).
     void PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, bool stopping);
     PMString CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
                              const PMString& extension);

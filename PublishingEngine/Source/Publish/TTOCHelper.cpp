@@ -79,7 +79,11 @@ TTOCHelper::~TTOCHelper() {}
 
 // ---------------------------------------------------------------- tables of contents
 
-void TTOCHelper::UpdateTOC(const UIDRef& document) {
+void TTOCHelper::UpdateTOC(const UIDRef& document) { MakeTOC(document, false); }
+
+void TTOCHelper::RemakeTOC(const UIDRef& document) { MakeTOC(document, true); }
+
+void TTOCHelper::MakeTOC(const UIDRef& document, bool again) {
     if (!HostDocuments::IsDocument(document)) return;
     IDataBase* db = document.GetDataBase();
     const int32 stories = HostStories::CountStories(document);
@@ -97,7 +101,10 @@ void TTOCHelper::UpdateTOC(const UIDRef& document) {
         const UIDRef style(db, HostTablesOfContents::GetNthStyle(document, 0));
         if (!HostTablesOfContents::IsStyle(style)) continue;
         HostTablesOfContents::SetIncludeBookDocuments(style, kTrue);
+        // made again: text that did not fit before has had its pages
+        const bool oversetBefore = again && HostComposition::IsOverset(story);
         if (HostTablesOfContents::BuildTableOfContents(style, story, kTrue) != kSuccess) continue;
+        if (again && (oversetBefore || !HostComposition::IsOverset(story))) continue;
 
         const XMLReference flow = RecurseToChild(HostXML::GetRootElement(document), WideString("Flow"));
         const UIDList frames = HostStories::GetThread(story);

@@ -25,6 +25,11 @@ public:
     // table-of-contents style of its workspace, then adds pages while it
     // is overset (with the master of the document's first Flow element).
     void UpdateTOC(const UIDRef& document);
+    // Regenerates them once more, from the page numbers as they are now
+    // (the book numbered again after the contents took other pages): only
+    // a table of contents that its new text makes overset adds pages; one
+    // that was overset before has had every page its flow gives.
+    void RemakeTOC(const UIDRef& document);
     // The first element below the element (depth first, document order)
     // whose tag is the name exactly; the element itself never matches.
     // kInvalidXMLReference when none.
@@ -45,5 +50,8 @@ public:
     void DoLastPageOverflow(const UIDRef& document);
 
 private:
+    // again: RemakeTOC's.
+    void MakeTOC(const UIDRef& document, bool again);
+
     PMString fProjectFolder;
 };

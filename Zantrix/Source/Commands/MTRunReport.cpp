@@ -119,44 +119,15 @@ bool HasXMLDeclaration(const std::string& projectFile) {
     return start != std::string::npos && text.find("?>", start) != std::string::npos;
 }
 
-// The line breaks of the text from the index to the end index, as XML
-// reads them: a CR LF pair or a lone CR counts once.
-int32 CountLineBreaks(const std::string& text, size_t from, size_t to) {
-    int32 breaks = 0;
-    for (size_t i = from; i < to; ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++breaks;
-    return breaks;
-}
-
 // The line (from 1) each Document element of the project file begins on,
-// in file order: the Documents as the run cuts them from the file (after
-// the first "<Documents", each "<Document" that begins no "<Documents", up
-// to its "</Document>" or, an empty one, its tag's end). None when the
-// file cannot be read.
+// in file order: the Documents as the run cuts them from the file. None
+// when the file cannot be read.
 std::vector<int32> ReadDocumentLines(const std::string& projectFile) {
     std::vector<int32> lines;
     std::string text;
     if (FileUtils::ReadRegularFile(IDFile(projectFile), &text) != FileUtils::ReadOutcome::kRead) return lines;
-    const size_t documentsAt = text.find("<Documents");
-    if (documentsAt == std::string::npos) return lines;
-    int32 line = 1;
-    size_t counted = 0;
-    for (size_t from = documentsAt + 10;;) {
-        const size_t at = text.find("<Document", from);
-        if (at == std::string::npos) break;
-        if (text.compare(at, 10, "<Documents") == 0) {
-            from = at + 1;
-            continue;
-        }
-        bool empty = false;
-        const size_t tagEnd = FindXmlTagEnd(std::string_view(text), at, empty);
-        const size_t close = empty ? tagEnd : text.find("</Document>", at);
-        if (close == std::string::npos) break;
-        line += CountLineBreaks(text, counted, at);
-        counted = at;
-        lines.push_back(line);
-        from = empty ? tagEnd + 1 : close + 11;
-    }
+    TDocumentCutter cutter(text);
+    for (TDocumentCutter::Piece document; cutter.Next(&document);) lines.push_back(document.line);
     return lines;
 }
 
@@ -409,6 +380,7 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
         static const PMString kEndOfRun(TPublisher::kEndOfRun);
         static const PMString kUnfinishedTexts[] = {PMString(TPublisher::kUnfinishedDocument),
                                                     PMString(TPublisher::kUnfinishedOutput)};
+        static const PMString kContentsUnsettled(TPublisher::kContentsUnsettled);
         static const std::vector<PMString> kStepEntries = [] {
             std::vector<PMString> entries;
             for (const ClosingStep& step : kClosingSteps) entries.emplace_back(step.entry);
@@ -438,6 +410,12 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
             runStopped = true;
         } else if (text == kEndOfRun) {
             runEnded = true;
+        } else if (const std::u16string& contents = kContentsUnsettled.GrabUTF16Buffer();
+                   units.compare(0, contents.size(), contents) == 0) {
+            // told with the document's warnings
+            runFindings[PMString(units.substr(contents.size())).GetUTF8String()].push_back(
+                "the contents took other pages again when made from the book's new page numbers, so their page "
+                "numbers may not match the pages");
         } else if (const std::u16string* unfinishedText = unfinishedPrefix()) {
             std::string name;
             SetBaseName(units, unfinishedText->size(), name);
@@ -667,6 +645,8 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
             if (it == checked.end()) continue;
         }
         Findings& findings = it->second;
+        if (const auto told = runFindings.find(path); told != runFindings.end())
+            for (std::string& text : told->second) findings.found.push_back({std::move(text), 0});
         if (findings.found.empty()) continue;
         // An element's line in the project file: the Document's, and as
         // far below it as the element stands below the Document's start in

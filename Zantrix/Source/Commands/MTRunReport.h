@@ -3,7 +3,9 @@
 // written, with the document it concerns. Each document the run made is
 // looked over as the run hands it on, still open and composed, for what a
 // user wants to know (overset text, a missing image, font or glyph, no
-// page items, an item left out for lack of "Z-Index"); the warnings follow
+// page items, an item left out for lack of "Z-Index"), and with them what
+// the run told of it (contents whose page count changed again when made
+// from the book's new numbering); the warnings follow
 // the run, each with the place in the project file a user looks for: the
 // Document as the file names it and the line of the element the warning is
 // about (else of the Document). The result is printed as one line, or as
@@ -130,6 +132,9 @@ private:
     // yet: found by hashing the path (a run's paths share a long folder,
     // which an ordered set would compare again and again).
     std::unordered_map<std::string, Findings> checked;
+    // What the run told of a document itself (contents whose page count
+    // changed again), by its file, for its warnings.
+    std::unordered_map<std::string, std::vector<std::string>> runFindings;
     // The number of the Document (from 1, in the project file's order) of
     // each document file the run named, the first that named it.
     std::unordered_map<std::string, int32> documentNumbers;

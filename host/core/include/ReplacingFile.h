@@ -167,6 +167,13 @@ public:
     // and its held file is removed; the others are placed all the same. *placed, when given,
     // lists the targets in place, in that order; GetFailures says which were not and why.
     bool PlaceAll(std::vector<std::string>* placed = nullptr);
+    // Ties a held target to one held before it (its leader): PlaceAll puts the follower in place
+    // only once it has put the leader in place; when the leader is not placed (discarded, or it
+    // could not be), the follower's held file is removed and its earlier file stays, and it is
+    // neither in *placed nor among GetFailures. So a file made from another (a document's PDF)
+    // never stands beside an earlier one of the other. False (nothing tied) when either is not
+    // held or the leader was not held first.
+    bool Tie(const std::string& follower, const std::string& leader);
     // Removes the held temporary files; their targets stay as they were.
     void Discard(const std::string& target);  // one
     void Discard();                           // all
@@ -180,11 +187,14 @@ public:
 
 private:
     friend class ReplacingFile;
+    static constexpr size_t kNoLeader = ~size_t{0};
     struct Held {
         std::string target;
         std::string temporary;
         size_t note;
-        bool discarded = false;  // Discard(target): kept in its place, so that no other moves
+        bool discarded = false;     // Discard(target): kept in its place, so that no other moves
+        bool placed = false;        // put in place by PlaceAll
+        size_t leader = kNoLeader;  // the place in fHeld of the target it is tied to
     };
     // Takes the committed temporary file of the target (and its note).
     void Hold(const std::string& target, const char* temporary, size_t note);

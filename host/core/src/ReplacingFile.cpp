@@ -870,6 +870,8 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     }
     for (Held& held : fHeld) {
         if (held.discarded) continue;
+        // a follower whose leader is not in place stays as it was, and is removed below
+        if (held.leader != kNoLeader && !fHeld[held.leader].placed) continue;
         Folder* folder = nullptr;
         if (durable) {
             folder = &folders[GetFolderOf(held.temporary)];
@@ -886,6 +888,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
             continue;
         }
         held.temporary.clear();  // it is the target now
+        held.placed = true;
         GiveNoteBack(held.note);
         held.note = 0;
         if (placed) placed->push_back(held.target);
@@ -904,6 +907,14 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     fHeld.clear();
     fPlaceOf.clear();
     return fFailure.empty();
+}
+
+bool HeldReplacements::Tie(const std::string& follower, const std::string& leader) {
+    std::lock_guard<std::mutex> guard(fLock);
+    const auto f = fPlaceOf.find(follower), l = fPlaceOf.find(leader);
+    if (f == fPlaceOf.end() || l == fPlaceOf.end() || l->second >= f->second) return false;
+    fHeld[f->second].leader = l->second;
+    return true;
 }
 
 void HeldReplacements::Discard(const std::string& target) {

@@ -230,8 +230,7 @@ public:
     Publishing(const std::string& cacheRoot, const std::string& project) {
         int pipe[2];
         if (::pipe2(pipe, O_CLOEXEC) != 0) return;
-        const char* bin = std::getenv("ZX_BIN_DIR");
-        const std::string program = std::string(bin ? bin : ".") + "/layout-host";
+        const std::string program = BuildBinDir() + "/layout-host";
         fPid = ::fork();
         if (fPid == 0) {
             const int null = ::open("/dev/null", O_WRONLY);

@@ -276,6 +276,55 @@ TEST_P(ProjectTextStartOrderTest, LooksUpAsAPlainSearchInAnyOrder) {
 INSTANTIATE_TEST_SUITE_P(Texts, ProjectTextStartOrderTest, ::testing::ValuesIn(kStartOrders),
                          CaseNameOf<&StartOrderCase::name>());
 
+// The Documents as the run cuts them from a project file, with the line
+// each begins on: the run's XML files and the report's lines both come from
+// this one cutting.
+struct CutCase {
+    const char* name;
+    const char* bytes;
+    std::vector<std::string> documents;  // each Document's bytes, in order
+    std::vector<int32> lines;
+};
+
+const CutCase kCuts[] = {
+    {"OneADocumentsLine",
+     "<?xml?>\n<Project><Books><Book><Documents>\n<Document a=\"1\"></Document>\n<Document/>\n",
+     {"<Document a=\"1\"></Document>", "<Document/>"},
+     {3, 4}},
+    {"CRLFAndALoneCRBreakOnce",
+     "<Documents>\r\n\r<Document>x</Document>\r\n<Document>y</Document>",
+     {"<Document>x</Document>", "<Document>y</Document>"},
+     {3, 4}},
+    {"ManyOnALine",
+     "<Documents><Document/><Document>\n</Document><Document a='>'/>",
+     {"<Document/>", "<Document>\n</Document>", "<Document a='>'/>"},
+     {1, 1, 2}},
+    {"DocumentsTagsAreNoDocuments", "<Documents><Documents/><Document/>", {"<Document/>"}, {1}},
+    {"NothingBeforeTheFirstDocuments", "<Document/>\n<Documents>\n<Document/>", {"<Document/>"}, {3}},
+    {"ADocumentWithoutItsEndEndsTheCutting", "<Documents><Document/><Document><Document/>", {"<Document/>"}, {1}},
+    {"NoDocuments", "<Document/>", {}, {}},
+};
+
+class DocumentCutter : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(DocumentCutter, CutsAsTheRunDoesWithTheLineEachBeginsOn) {
+    const CutCase& c = GetParam();
+    const std::string_view bytes(c.bytes);
+    TDocumentCutter cutter(bytes);
+    std::vector<std::string> documents;
+    std::vector<int32> lines;
+    for (TDocumentCutter::Piece piece; cutter.Next(&piece);) {
+        documents.emplace_back(bytes.substr(piece.start, piece.end - piece.start));
+        lines.push_back(piece.line);
+    }
+    EXPECT_EQ(documents, c.documents);
+    EXPECT_EQ(lines, c.lines);
+    TDocumentCutter::Piece piece;
+    EXPECT_FALSE(cutter.Next(&piece));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DocumentCutter, ::testing::ValuesIn(kCuts), CaseNameOf<&CutCase::name>());
+
 struct PathCase {
     const char* name;
     const char* expected;  // relative to the folder; "" for none

@@ -329,12 +329,14 @@ TEST_F(PublishCommand, ARunWithAnErrorEntryExitsNonZeroAndStillPrintsTheResult) 
         EXPECT_EQ(o.exitCode, 3) << options;
         EXPECT_EQ(o.out, fProject.File("b.indd") + ";\n") << options;
     }
-    EXPECT_NE(ReadFileText(log).find("Document of MasterFilename attribute not found."), std::string::npos);
+    // The master is named as the run looked for it, with the project
+    // file's line of its Document.
+    const std::string notFound =
+        "Document of MasterFilename attribute not found: " + fProject.File("missing.indd") + " (partial.xml line 3).";
+    EXPECT_NE(ReadFileText(log).find(notFound), std::string::npos);
     // Each error entry is on standard error with the document it concerns.
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
-    EXPECT_NE(o.err.find("layout-host publish: error: a.indd: Document of MasterFilename attribute not found.\n"),
-              std::string::npos)
-        << o.err;
+    EXPECT_NE(o.err.find("layout-host publish: error: a.indd: " + notFound + "\n"), std::string::npos) << o.err;
 }
 
 TEST_F(PublishCommand, AProjectWithoutADocumentIsAnError) {
@@ -368,8 +370,11 @@ TEST_P(PublishCommandNames, NameTheDocumentOfAnErrorByItsFileName) {
     ASSERT_TRUE(WriteFileText(project, xml));
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
     std::string expected;
+    int line = 3;  // of the first Document
     for (const std::string& name : c.shown)
-        expected += "layout-host publish: error: " + name + ": Document of MasterFilename attribute not found.\n";
+        expected += "layout-host publish: error: " + name +
+                    ": Document of MasterFilename attribute not found: " + fProject.File("missing.indd") +
+                    " (named.xml line " + std::to_string(line++) + ").\n";
     expected += "layout-host publish: the run made no file\n";
     EXPECT_EQ(o.err, expected);
 }
@@ -881,26 +886,36 @@ TEST_F(PublishCommand, WarnsOfEachImageFrameLeftEmptyWithTheSourceItsBookTakes) 
 
 // A font the machine lacks is told one way, whichever kind of style names
 // it: one warning with the font, the style and the face used instead, and
-// the error entry of the document's PDF export.
+// the error entry of the PDF export, the document's or its book's, that
+// names the PDF and the font (exit 3).
 TEST_F(PublishCommand, AMissingFontIsToldOnceWithTheStyleThatAsksForIt) {
     struct Case {
         const char* name;
         std::string paragraphStyle, characterStyles, warning;
+        std::string fonts;  // what the error entry names: every font of the text that the machine lacks
+        bool book = false;
     };
     const Case cases[] = {
         {"paragraph style", "<FontFamily>Nowhere Sans</FontFamily><FontStyle>Book</FontStyle>",
          "<Style Stylename=\"Odd\"><FontStyle>Bold</FontStyle></Style>",
-         "missing font \"Nowhere Sans Book\" (paragraph style \"Body\"): set in \"Liberation Serif Regular\" instead"},
+         "missing font \"Nowhere Sans Book\" (paragraph style \"Body\"): set in \"Liberation Serif Regular\" instead",
+         "\"Nowhere Sans Book\", \"Nowhere Sans Bold\""},
         {"character style", "<FontFamily>DejaVu Serif</FontFamily><FontStyle>Book</FontStyle>",
          "<Style Stylename=\"Odd\"><FontFamily>Nowhere Sans</FontFamily><FontStyle>Bold</FontStyle></Style>",
-         "missing font \"Nowhere Sans Bold\" (character style \"Odd\"): set in \"Liberation Serif Bold\" instead"},
+         "missing font \"Nowhere Sans Bold\" (character style \"Odd\"): set in \"Liberation Serif Bold\" instead",
+         "\"Nowhere Sans Bold\""},
+        {"paragraph style in a book", "<FontFamily>Nowhere Sans</FontFamily><FontStyle>Book</FontStyle>",
+         "<Style Stylename=\"Odd\"><FontStyle>Bold</FontStyle></Style>",
+         "missing font \"Nowhere Sans Book\" (paragraph style \"Body\"): set in \"Liberation Serif Regular\" instead",
+         "\"Nowhere Sans Book\", \"Nowhere Sans Bold\"", true},
     };
     for (const Case& c : cases) {
         const std::string project = fProject.File("fonts.xml");
         ASSERT_TRUE(WriteFileText(
             project,
-            "<?xml version=\"1.0\"?>\n<Project><Books><Book ExportPDF=\"True\" PDFFilename=\"fonts.pdf\">"
-            "<Documents><Document DocFilename=\"f.indd\"><Styles><ParagraphStyles><Style Stylename=\"Body\">" +
+            std::string("<?xml version=\"1.0\"?>\n<Project><Books><Book ExportPDF=\"True\" PDFFilename=\"fonts.pdf\"") +
+                (c.book ? " CreateBook=\"True\" BookFilename=\"fonts.indb\"" : "") +
+                "><Documents><Document DocFilename=\"f.indd\"><Styles><ParagraphStyles><Style Stylename=\"Body\">" +
                 c.paragraphStyle + "</Style></ParagraphStyles><CharacterStyles>" + c.characterStyles +
                 "</CharacterStyles></Styles><Pages><Page><TextFrame Z-Index=\"0\" X=\"150\" Y=\"150\" "
                 "Width=\"200\" Height=\"100\"><ParagraphStyle Style=\"Body\">plain <CharacterStyle "
@@ -916,9 +931,10 @@ TEST_F(PublishCommand, AMissingFontIsToldOnceWithTheStyleThatAsksForIt) {
         for (size_t at = o.err.find("missing font"); at != std::string::npos; at = o.err.find("missing font", at + 1))
             ++fonts;
         EXPECT_EQ(fonts, 1u) << c.name << "\n" << o.err;
-        EXPECT_NE(o.err.find(": Missing fonts, filename " + fProject.File("fonts.pdf") + "\n"), std::string::npos)
-            << c.name << "\n"
-            << o.err;
+        const std::string entry =
+            c.book ? ": Missing fonts filename " + fProject.File("fonts.pdf") + ": " + c.fonts + ".\n"
+                   : ": Missing fonts, filename " + fProject.File("fonts.pdf") + ": " + c.fonts + "\n";
+        EXPECT_NE(o.err.find(entry), std::string::npos) << c.name << "\n" << o.err;
     }
 }
 

@@ -158,11 +158,11 @@ protected:
 // cut (1 to 4), one before each of the first Book's Documents (5 to 7), its
 // closing steps (8), each document's save (9 to 11), its book (12) and the
 // book's PDF (13), between the Books (14), the second Book's Document (15),
-// its closing steps (16), its document's save (17) and, once that document
-// is in place, its exports (18). A Book's documents are put in place at the
-// end of its closing steps, the first Book's with its book, the second's
-// before its exports. Once the last Book wrote its files the run asks no
-// more: a stop then leaves it finished.
+// its closing steps (16), its document's save (17) and its exports (18). A
+// Book's documents are put in place at the end of its closing steps, the
+// first Book's with its book, the second's with its exports once they are
+// written. Once the last Book wrote its files the run asks no more: a stop
+// then leaves it finished.
 struct StopCase {
     const char* name;
     int stopAt;
@@ -182,7 +182,7 @@ const StopCase kStops[] = {
     {"between the Books", 14, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"before the second Book's document", 15, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"before the second Book's document is saved again", 17, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
-    {"before the exports of the second Book", 18, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd"}},
+    {"before the exports of the second Book", 18, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"after the last output", 19, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}, false},
     {"never", 0, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}, false},
 };
@@ -229,11 +229,21 @@ TEST_F(SafeOutputs, AStopDuringTheBooksPDFEndsItAtTheNextPageAndKeepsTheEarlierP
     EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
 }
 
-// A Book without book, stopped at each safe point of its closing steps:
-// its documents are put in place before any of their PDFs is written, so
-// a PDF the run wrote always shows the document in place, and the run
-// lists only what it made.
-class StoppedBookWithoutBook : public SafeOutputs, public ::testing::WithParamInterface<StopCase> {
+// A Book without book, stopped at each safe point of its closing steps or
+// during a document's PDF (the process's stop, which the export looks for
+// before each page): its documents and their PDFs are put in place together
+// once the last PDF is written, so a stop before leaves every one as the
+// earlier run left it, names each file held as not written, and lists
+// nothing made.
+struct BookWithoutBookStop {
+    const char* name;
+    int stopAt;                          // the safe point (from 1) the run is asked to stop at; 0 for none
+    int stopInPDF;                       // the document (from 1) whose PDF the process's stop ends; 0 for none
+    std::vector<std::string> unwritten;  // the files named as not written, in order
+    std::vector<std::string> made;
+};
+
+class StoppedBookWithoutBook : public SafeOutputs, public ::testing::WithParamInterface<BookWithoutBookStop> {
 protected:
     static std::string Project(const std::string& word) {
         std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books>\n<Book ExportPDF=\"True\"><Documents>\n";
@@ -244,23 +254,34 @@ protected:
                    word + "</ParagraphStyle></TextFrame></Page></Pages></Document>\n";
         return xml + "</Documents></Book>\n</Books></Project>\n";
     }
+    void TearDown() override {
+        HostStop::Forget();
+        SafeOutputs::TearDown();
+    }
 };
 
 // The safe points: one before each Document is cut (1 to 3) and begun (4
-// to 6), the closing steps (7), each document's save (8 to 10), then, the
-// documents in place, each one's exports (11 to 13).
-const StopCase kBookWithoutBookStops[] = {
-    {"before the closing steps", 7, {}},
-    {"before the first save", 8, {}},
-    {"before the last save", 10, {}},
-    {"before the first exports", 11, {"a.indd", "b.indd", "c.indd"}},
-    {"before the second exports", 12, {"a.indd", "b.indd", "c.indd", "a_1.pdf"}},
-    {"before the last exports", 13, {"a.indd", "b.indd", "c.indd", "a_1.pdf", "b_1.pdf"}},
-    {"never", 0, {"a.indd", "b.indd", "c.indd", "a_1.pdf", "b_1.pdf", "c_1.pdf"}, false},
+// to 6), the closing steps (7), each document's save (8 to 10), then each
+// one's exports (11 to 13).
+const std::vector<std::string> kHeldDocuments = {"a.indd", "b.indd", "c.indd"};
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+const BookWithoutBookStop kBookWithoutBookStops[] = {
+    {"before the closing steps", 7, 0, kHeldDocuments, {}},
+    {"before the first save", 8, 0, kHeldDocuments, {}},
+    {"before the last save", 10, 0, kHeldDocuments, {}},
+    {"before the first exports", 11, 0, kHeldDocuments, {}},
+    {"before the second exports", 12, 0, Then(kHeldDocuments, {"a_1.pdf"}), {}},
+    {"before the last exports", 13, 0, Then(kHeldDocuments, {"a_1.pdf", "b_1.pdf"}), {}},
+    {"during the first PDF", 0, 1, Then({"a_1.pdf"}, kHeldDocuments), {}},
+    {"during the last PDF", 0, 3, Then({"c_1.pdf"}, Then(kHeldDocuments, {"a_1.pdf", "b_1.pdf"})), {}},
+    {"never", 0, 0, {}, {"a.indd", "b.indd", "c.indd", "a_1.pdf", "b_1.pdf", "c_1.pdf"}},
 };
 
-TEST_P(StoppedBookWithoutBook, LeavesNoPDFBesideADocumentItDoesNotShow) {
-    const StopCase& c = GetParam();
+TEST_P(StoppedBookWithoutBook, LeavesEveryDocumentAndItsPDFAsTheEarlierRunLeftThem) {
+    const BookWithoutBookStop& c = GetParam();
     ASSERT_EQ(Publish(WriteProject(Project("FirstRunWords"))).size(), 6u);
     std::map<std::string, ino_t> earlier;
     for (const char* name : {"a", "b", "c"})
@@ -271,33 +292,47 @@ TEST_P(StoppedBookWithoutBook, LeavesNoPDFBesideADocumentItDoesNotShow) {
     publisher.logWriter = &fLog;
     int asked = 0;
     if (c.stopAt > 0) publisher.stopAsked = [&] { return ++asked >= c.stopAt; };
+    if (c.stopInPDF > 0) {
+        publisher.stopAsked = [] { return HostStop::IsAsked(); };
+        publisher.closingProgress = [&](TPublisher::ClosingStep step, int32 count, int32) {
+            if (step == TPublisher::ClosingStep::kExportingDocuments && count == c.stopInPDF) HostStop::Ask(SIGINT);
+        };
+    }
     const std::string result =
         publisher.Publish(PMString(WriteProject(Project("SecondRunWords"))), 0, PMString(), PMString(), 0)
             .GetUTF8String();
-    EXPECT_EQ(publisher.WasStopped(), c.stops);
+    HostStop::Forget();
+    EXPECT_EQ(publisher.WasStopped(), !c.unwritten.empty());
     std::vector<std::string> made;
     for (size_t from = 0, at; (at = result.find(';', from)) != std::string::npos; from = at + 1)
         made.push_back(Relative(result.substr(from, at - from)));
     EXPECT_EQ(made, c.made);
+    // every file held is named as not written, the PDF the stop ended first
+    std::vector<std::string> unwritten;
+    for (const std::string& info : Infos())
+        for (const char* prefix : {TPublisher::kUnfinishedDocument, TPublisher::kUnfinishedOutput})
+            if (info.rfind(prefix, 0) == 0) unwritten.push_back(Relative(info.substr(std::strlen(prefix))));
+    EXPECT_EQ(unwritten, c.unwritten);
     std::vector<std::string> replaced;
     for (const auto& [name, inode] : earlier)
         if (StandingOf(InFolder(name)).inode != inode) replaced.push_back(name);
-    // a PDF written anew shows the document written anew
-    for (const char* name : {"a", "b", "c"}) {
-        if (StandingOf(InFolder(name + std::string("_1.pdf"))).inode != earlier[name + std::string("_1.pdf")]) {
-            EXPECT_NE(StandingOf(InFolder(name + std::string(".indd"))).inode, earlier[name + std::string(".indd")])
-                << name << "'s PDF stands beside its earlier document";
-        }
-    }
+    // each PDF and its document: both the earlier run's, or both new
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(StandingOf(InFolder(name + std::string("_1.pdf"))).inode != earlier[name + std::string("_1.pdf")],
+                  StandingOf(InFolder(name + std::string(".indd"))).inode != earlier[name + std::string(".indd")])
+            << name << "'s PDF and document are of two runs";
     std::vector<std::string> expected = c.made;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(replaced, expected);
     EXPECT_EQ(fLog.errorCount, 0);
     EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+    // nothing of the run is left beside the files
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        EXPECT_EQ(e.path().filename().string().find(".zxtmp-"), std::string::npos) << e.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, StoppedBookWithoutBook, ::testing::ValuesIn(kBookWithoutBookStops),
-                         CaseNameOf<&StopCase::name>());
+                         CaseNameOf<&BookWithoutBookStop::name>());
 
 // The name of the file the descriptor writes ("" when not known).
 std::string NameOfDescriptor(int fd) {

@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,8 +79,7 @@ public:
     // shell's trap does.
     Started(const std::string& cacheRoot, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0)
         : fOut(cacheRoot + "/stdout.txt"), fErr(cacheRoot + "/stderr.txt") {
-        const char* bin = std::getenv("ZX_BIN_DIR");
-        const std::string program = std::string(bin ? bin : ".") + "/layout-host";
+        const std::string program = BuildBinDir() + "/layout-host";
         std::vector<std::string> words = {program, "--cache-root", cacheRoot};
         words.insert(words.end(), args.begin(), args.end());
         fPid = ::fork();
@@ -423,9 +424,13 @@ TEST_F(EndedRun, AStopNamesTheDocumentsOfTheBookItDidNotFinish) {
     EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
 }
 
-// A Book without book, ended (stopped or killed) once the first
-// document's PDF is in place: every PDF the run wrote stands beside the
-// document it shows, and a stopped run lists what it made.
+// A Book without book, ended (stopped or killed) while its PDFs are being
+// written (the first one written aside): its documents and their PDFs are
+// put in place together after the last PDF, so every document and PDF is
+// the earlier run's, each PDF beside the document it shows; a stopped run
+// made nothing and names every file it held (each document, each PDF
+// written aside or under way) as not written; after a kill the next run
+// removes what it left and makes every file.
 struct BookWithoutBookEnd {
     const char* name;
     int signal;
@@ -435,7 +440,7 @@ const BookWithoutBookEnd kBookWithoutBookEnds[] = {{"Stopped", SIGINT}, {"Killed
 
 class EndedBookWithoutBook : public EndedRun, public ::testing::WithParamInterface<BookWithoutBookEnd> {};
 
-TEST_P(EndedBookWithoutBook, LeavesNoPDFBesideADocumentItDoesNotShow) {
+TEST_P(EndedBookWithoutBook, LeavesEveryDocumentAndItsPDFAsTheEarlierRunLeftThem) {
     const BookWithoutBookEnd& c = GetParam();
     constexpr int documents = 20;
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("FirstRunWords", documents, false)));
@@ -446,31 +451,66 @@ TEST_P(EndedBookWithoutBook, LeavesNoPDFBesideADocumentItDoesNotShow) {
         pairs.emplace_back(DocumentName(i), PDFName(i));
         for (const std::string& name : {DocumentName(i), PDFName(i)}) {
             fInodes[name] = InodeOf(fProject.File(name));
+            fEarlier[name] = ReadFileText(fProject.File(name));
             ASSERT_NE(fInodes[name], 0u) << name;
             std::filesystem::create_directories(fProject.File("kept"));
             std::filesystem::create_hard_link(fProject.File(name), fProject.File("kept/" + name));
         }
     }
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("SecondRunWords", documents, false)));
-    Started run(fCache.Path(), {"publish", fProject.File("project.xml")});
-    WaitFor(run, Moment{"", "D1_1.pdf", Moment::kReplaced, false});
-    const bool held = run.Hold();
-    if (held) {
-        ::kill(run.Pid(), c.signal);
-        run.Resume();
+    const std::string log = fProject.File("run.log");
+    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")});
+    WaitFor(run, Moment{"", "D1_1.pdf", Moment::kWrittenAside, false});
+    ASSERT_TRUE(run.Hold()) << "the run ended before it was ended";
+    // what the run holds written aside now: every document, and the PDFs so far
+    std::set<std::string> held;
+    for (const auto& e : std::filesystem::directory_iterator(fProject.Path())) {
+        const std::string name = e.path().filename().string();
+        const size_t aside = name.find(".zxtmp-");
+        if (aside != std::string::npos) held.insert(name.substr(0, aside));
     }
+    for (int i = 1; i <= documents; ++i) EXPECT_TRUE(held.count(DocumentName(i))) << DocumentName(i);
+    EXPECT_TRUE(held.count(PDFName(1)));
+    ::kill(run.Pid(), c.signal);
+    run.Resume();
     const int exit = run.Wait();
-    std::vector<std::string> replaced;
     for (const auto& [document, pdf] : pairs) {
-        const bool newDocument = InodeOf(fProject.File(document)) != fInodes[document];
-        const bool newPDF = InodeOf(fProject.File(pdf)) != fInodes[pdf];
-        EXPECT_TRUE(newDocument || !newPDF) << pdf << " stands beside the earlier " << document;
-        if (newDocument) replaced.push_back(fProject.File(document));
-        if (newPDF) replaced.push_back(fProject.File(pdf));
+        EXPECT_EQ(InodeOf(fProject.File(document)), fInodes[document]) << document << " was replaced";
+        EXPECT_EQ(InodeOf(fProject.File(pdf)), fInodes[pdf]) << pdf << " was replaced";
     }
-    if (c.signal == SIGKILL || !held) return;
+    if (c.signal == SIGKILL) {
+        const Outcome next = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        for (const auto& [document, pdf] : pairs) {
+            EXPECT_NE(InodeOf(fProject.File(document)), fInodes[document]) << document;
+            EXPECT_NE(InodeOf(fProject.File(pdf)), fInodes[pdf]) << pdf;
+        }
+        EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+        return;
+    }
     EXPECT_EQ(exit, 128 + c.signal) << run.Err();
-    EXPECT_EQ(Sorted(ResultFiles(run.Out())), Sorted(replaced)) << run.Err();
+    EXPECT_EQ(run.Out(), "");
+    EXPECT_EQ(run.Err().rfind("layout-host publish: stopped by SIGINT before it made a file; not finished, so not "
+                              "written: ",
+                              0),
+              0u)
+        << run.Err();
+    // the log names each file held, and at most the PDF the stop ended besides
+    std::set<std::string> named;
+    const std::string text = ReadFileText(log);
+    for (const char* prefix : {TPublisher::kUnfinishedDocument, TPublisher::kUnfinishedOutput}) {
+        const std::string entry = std::string(">") + prefix + fProject.Path() + "/";
+        for (size_t at = text.find(entry); at != std::string::npos; at = text.find(entry, at + 1)) {
+            const size_t from = at + entry.size();
+            named.insert(text.substr(from, text.find('<', from) - from));
+        }
+    }
+    for (const std::string& name : held) EXPECT_TRUE(named.count(name)) << name << " is not named";
+    std::vector<std::string> besides;
+    std::set_difference(named.begin(), named.end(), held.begin(), held.end(), std::back_inserter(besides));
+    EXPECT_LE(besides.size(), 1u) << ::testing::PrintToString(besides);
+    for (const std::string& name : besides) EXPECT_EQ(name.substr(name.size() - 4), ".pdf") << name;
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndedBookWithoutBook, ::testing::ValuesIn(kBookWithoutBookEnds),
@@ -618,8 +658,7 @@ TEST_F(EndedRun, AStopSignalAfterTheExportBeganToPrintLeavesItsJSONAndStatus) {
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     ASSERT_GT(whole.out.size(), 1000u);
 
-    const char* bin = std::getenv("ZX_BIN_DIR");
-    std::string program = std::string(bin ? bin : ".") + "/layout-host";
+    std::string program = BuildBinDir() + "/layout-host";
     std::vector<std::string> words = {program, "--cache-root", fCache.Path(), "export", document};
     const std::string errFile = fProject.File("stderr.txt");
     int out[2];

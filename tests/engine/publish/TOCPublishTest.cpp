@@ -6,10 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
+#include "Composition.h"
 #include "DocumentFile.h"
+#include "OutputFiles.h"
 #include "PublishFixture.h"
 #include "Styles.h"
 #include "Tables.h"
@@ -65,38 +69,60 @@ protected:
         const PMRect on = HostPages::GetPageToPasteboard(masterPage).TransformRect(bounds);
         return HostPageItems::CreateTextFrame(masterPage, on, 1, 12).IsValid();
     }
-    // A table-of-contents master: page 1 holds a table of contents (room
-    // for three lines) built with the style "Chapters" (headings, in the
-    // style "TOC 1", with their page numbers), A-Master a frame on "flow".
+    // What a table-of-contents master holds (MakeTOCMaster).
+    struct TOCMasterShape {
+        PMReal contentsWidth = 250, contentsHeight = 45;  // page 1's table of contents (room for three lines)
+        PMReal flowWidth = 250, flowHeight = 350;         // A-Master's frame on "flow" (height 0: none)
+        bool title = true;                                // "Contents" heads the entries
+        bool contentsOnFlow = false;                      // the table of contents stands on "flow" too
+        bool pageReference = true;                        // a frame "see page " and TOC_Two
+    };
+    // A table-of-contents master: page 1 holds a table of contents built
+    // with the style "Chapters" (headings, in the style "TOC 1", with their
+    // page numbers), A-Master a frame on "flow".
     // flowHeight: the height of A-Master's frame on "flow" (0: none).
     bool MakeTOCMaster(const std::string& path, PMReal flowHeight = 350) {
+        TOCMasterShape shape;
+        shape.flowHeight = flowHeight;
+        return MakeTOCMaster(path, shape);
+    }
+    bool MakeTOCMaster(const std::string& path, const TOCMasterShape& shape) {
         const UIDRef doc = HostDocuments::NewDocument();
         IDataBase* db = doc.GetDataBase();
         if (!db) return false;
         HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("TOC 1"));
+        const PMRect flow(50, 50, 50 + shape.flowWidth, 50 + shape.flowHeight);
+        // the layer made first is where the table of contents stands
+        if (shape.contentsOnFlow && !AddFlowFrame(doc, flow)) return false;
         const UIDRef page(db, HostPages::GetNthPage(doc, 0));
         const UIDRef frame(
-            db, HostPageItems::CreateTextFrame(
-                    page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 50, 300, 95)), 1, 12));
+            db, HostPageItems::CreateTextFrame(page,
+                                               HostPages::GetPageToPasteboard(page).TransformRect(
+                                                   PMRect(50, 50, 50 + shape.contentsWidth, 50 + shape.contentsHeight)),
+                                               1, 12));
         TOCStyleInfo info;
         info.name = PMString("Chapters");
-        info.title = PMString("Contents");
-        info.titleStyle = PMString("TOC 1");
+        if (shape.title) {
+            info.title = PMString("Contents");
+            info.titleStyle = PMString("TOC 1");
+        }
         info.entries.resize(1);
         info.entries[0].paragraphStyle = PMString("Heading");
         info.entries[0].entryStyle = PMString("TOC 1");
         const UIDRef style(db, HostTablesOfContents::CreateStyle(doc, info));
         const UIDRef story(db, HostStories::GetStory(frame));
         if (HostTablesOfContents::BuildTableOfContents(style, story, kTrue) != kSuccess) return false;
-        // a page reference to the chapters: "see page " and TOC_Two
-        const UIDRef see(
-            db, HostPageItems::CreateTextFrame(
-                    page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 500, 300, 550)), 1, 12));
-        const UIDRef seeStory(db, HostStories::GetStory(see));
-        HostText::InsertText(seeStory, 0, WideString("see page "));
-        HostTextVariables::CreateVariable(doc, PMString("TOC_Two"), PMString("?"));
-        HostTextVariables::InsertInstance(seeStory, 9, PMString("TOC_Two"));
-        if (flowHeight > 0 && !AddFlowFrame(doc, PMRect(50, 50, 300, 50 + flowHeight))) return false;
+        if (shape.pageReference) {
+            // a page reference to the chapters: "see page " and TOC_Two
+            const UIDRef see(
+                db, HostPageItems::CreateTextFrame(
+                        page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 500, 300, 550)), 1, 12));
+            const UIDRef seeStory(db, HostStories::GetStory(see));
+            HostText::InsertText(seeStory, 0, WideString("see page "));
+            HostTextVariables::CreateVariable(doc, PMString("TOC_Two"), PMString("?"));
+            HostTextVariables::InsertInstance(seeStory, 9, PMString("TOC_Two"));
+        }
+        if (!shape.contentsOnFlow && shape.flowHeight > 0 && !AddFlowFrame(doc, flow)) return false;
         const bool saved = HostDocuments::SaveDocumentAs(doc, IDFile(path)) == kSuccess;
         HostDocuments::CloseDocument(doc);
         return saved;
@@ -405,6 +431,173 @@ TEST_F(TOCPublish, PageNumbersAreReadAsNumbers) {
     TTOCHelper(PMString("")).CollectPageNumbers(&documents, &numbers, PMString("TI_R"));
     EXPECT_EQ((K2Vector<int32>{0}), numbers);
     HostDocuments::CloseDocument(doc);
+}
+
+// The chapters of a book numbered straight on (PageOrder "Previous"), each
+// one page with its heading ("Chapter 001", ...), after a table-of-contents
+// document made from tocmaster.indd whose Flow lets its contents flow onto
+// added pages.
+std::string ChaptersBook(int chapters, const std::string& bookAttributes) {
+    std::string documents =
+        "<Document Name=\"T\" QuorvaneID=\"t\" DocFilename=\"toc.indd\" MasterFilename=\"tocmaster.indd\" "
+        "Type=\"TableOfContents\"><Flows><Flow MasterPrefix='A' MasterBase='Master'/></Flows></Document>";
+    for (int i = 1; i <= chapters; ++i) {
+        char heading[32];
+        std::snprintf(heading, sizeof heading, "Chapter %03d", i);
+        documents += "<Document Name=\"C" + std::to_string(i) + "\" QuorvaneID=\"" + std::to_string(i) +
+                     "\" DocFilename=\"c" + std::to_string(i) + ".indd\"><Pages><Page>" + Heading(heading) +
+                     "</Page></Pages></Document>";
+    }
+    return Project("CreateBook=\"True\" BookFilename=\"book.indb\" PageOrder=\"Previous\" " + bookAttributes,
+                   documents);
+}
+
+// The entries of a table of contents's text ("Contents" title left out):
+// each heading with the page it gives.
+std::vector<std::pair<std::string, int>> Entries(const std::string& text) {
+    std::vector<std::pair<std::string, int>> entries;
+    for (size_t from = 0, end; (end = text.find('\r', from)) != std::string::npos; from = end + 1) {
+        const std::string line = text.substr(from, end - from);
+        const size_t tab = line.rfind('\t');
+        if (tab != std::string::npos) entries.emplace_back(line.substr(0, tab), std::atoi(line.c_str() + tab + 1));
+    }
+    return entries;
+}
+
+// A book's contents that flow onto added pages move every chapter on: the
+// book is numbered again and the contents made from that numbering before
+// anything is saved or exported, so each entry gives the page its heading
+// stands on in the book's PDF (and, numbered straight on, that page's
+// number). 40 chapters take the contents onto two added pages.
+TEST_F(TOCPublish, ContentsThatFlowOntoAddedPagesGiveThePagesTheirHeadingsStandOn) {
+    constexpr int kChapters = 40;
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd")));
+    ASSERT_FALSE(Publish(WriteProject(ChaptersBook(kChapters, "ExportPDF=\"True\" PDFFilename=\"book.pdf\""))).empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    for (const std::string& info : Infos()) EXPECT_NE(info.rfind(TPublisher::kContentsUnsettled, 0), 0u) << info;
+    const json toc = TextDump("toc.indd");
+    const size_t contentsPages = toc["pages"].size();
+    ASSERT_GT(contentsPages, 2u);
+    const std::vector<std::pair<std::string, int>> entries =
+        Entries(toc["text"]["tablesOfContents"]["stories"][0]["text"].get<std::string>());
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kChapters));
+    // the book's PDF, page by page
+    std::string text;
+    ASSERT_TRUE(ReadPdfText(InFolder("book.pdf"), &text));
+    std::vector<std::string> pages;
+    for (size_t from = 0, end; (end = text.find('\f', from)) != std::string::npos; from = end + 1)
+        pages.push_back(text.substr(from, end - from));
+    ASSERT_EQ(pages.size(), contentsPages + kChapters);
+    for (const auto& [heading, page] : entries) {
+        // the page (from 1) after the contents that holds the heading
+        int standsOn = 0;
+        for (size_t i = contentsPages; i < pages.size() && standsOn == 0; ++i)
+            if (pages[i].find(heading) != std::string::npos) standsOn = static_cast<int>(i + 1);
+        EXPECT_EQ(page, standsOn) << heading;
+    }
+    EXPECT_EQ(StartNumberOf(ReadFileText(InFolder("c1.indd"))), "\"startNumber\":" + std::to_string(contentsPages + 1));
+}
+
+// Contents on the layer "flow" without a Flow to carry them on: with
+// ConvertVars the last page's overflow gives them one more page, which
+// moves every chapter on; the book is numbered again and the contents made
+// once more, so each entry gives the page its heading stands on.
+TEST_F(TOCPublish, ContentsThatTheLastPagesOverflowCarriesOnGiveThePagesTheirHeadingsStandOn) {
+    // page 1's table of contents and A-Master's frame, both on "flow"
+    TOCMasterShape shape;
+    shape.contentsOnFlow = true;
+    shape.pageReference = false;
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd"), shape));
+    std::string project = ChaptersBook(5, "ConvertVars=\"True\"");
+    const std::string flow = "<Flows><Flow MasterPrefix='A' MasterBase='Master'/></Flows>";
+    project.replace(project.find(flow), flow.size(), "<Flows/>");
+    ASSERT_FALSE(Publish(WriteProject(project)).empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    const json toc = TextDump("toc.indd");
+    ASSERT_EQ(toc["pages"].size(), 2u);
+    const std::vector<std::pair<std::string, int>> entries =
+        Entries(toc["text"]["tablesOfContents"]["stories"][0]["text"].get<std::string>());
+    ASSERT_EQ(entries.size(), 5u);
+    for (int i = 1; i <= 5; ++i) {
+        const std::string start = StartNumberOf(ReadFileText(InFolder("c" + std::to_string(i) + ".indd")));
+        EXPECT_EQ("\"startNumber\":" + std::to_string(entries[static_cast<size_t>(i - 1)].second), start)
+            << entries[static_cast<size_t>(i - 1)].first;
+    }
+    EXPECT_EQ(entries.front().second, 3);
+}
+
+// Contents made again whose page count changes once more (an entry's page
+// number grows a digit and takes another line, which the flow's page has
+// no room for) are a warning of the run, not a third making: the book is
+// numbered by the pages they take, and the run ends.
+TEST_F(TOCPublish, ContentsThatTakeOtherPagesAgainAreAWarning) {
+    // A frame width that holds "H<tab>9" on one line and not "H<tab>10",
+    // and a height that holds five lines and not six, as this machine's
+    // faces set them.
+    const auto fits = [](PMReal width, PMReal height, const char* text) {
+        const UIDRef doc = HostDocuments::NewDocument();
+        IDataBase* db = doc.GetDataBase();
+        const UIDRef page(db, HostPages::GetNthPage(doc, 0));
+        const UIDRef frame(
+            db, HostPageItems::CreateTextFrame(
+                    page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 50, 50 + width, 50 + height)),
+                    1, 12));
+        const UIDRef story(db, HostStories::GetStory(frame));
+        HostText::InsertText(story, 0, WideString(text));
+        const bool fit = !HostComposition::IsOverset(story);
+        HostDocuments::CloseDocument(doc);
+        return fit;
+    };
+    PMReal line = 0;
+    for (PMReal h = 8; h < 40 && line == 0; h += 0.5)
+        if (fits(300, h, "H")) line = h;
+    ASSERT_GT(line, 0);
+    PMReal width = 0;
+    for (PMReal w = 20; w < 120 && width == 0; w += 0.5)
+        if (fits(w, line, "H\t9") && !fits(w, line, "H\t10")) width = w;
+    ASSERT_GT(width, 0) << "no width holds one digit and not two";
+    PMReal fiveLines = 0;
+    for (PMReal h = line; h < 20 * line && fiveLines == 0; h += 0.5)
+        if (fits(width, h, "H\rH\rH\rH\rH") && !fits(width, h, "H\rH\rH\rH\rH\rH")) fiveLines = h;
+    ASSERT_GT(fiveLines, 0);
+    PMReal threeLines = 0;
+    for (PMReal h = line; h < 20 * line && threeLines == 0; h += 0.5)
+        if (fits(width, h, "H\rH\rH") && !fits(width, h, "H\rH\rH\rH")) threeLines = h;
+    ASSERT_GT(threeLines, 0);
+
+    // The contents' master: page 1 holds three entries, each added page five.
+    TOCMasterShape shape;
+    shape.contentsWidth = shape.flowWidth = width;
+    shape.contentsHeight = threeLines;
+    shape.flowHeight = fiveLines;
+    shape.title = false;
+    shape.pageReference = false;
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd"), shape));
+    // Eight chapters, each headed "H": first on pages 2 to 9 (eight lines,
+    // the contents take one added page), then, the book numbered again, on
+    // 3 to 10, whose "10" takes a ninth line and a second added page.
+    std::string project = ChaptersBook(8, "");
+    for (size_t at; (at = project.find("Chapter 00")) != std::string::npos;) project.replace(at, 11, "H");
+    const std::string path = WriteProject(project);
+    ASSERT_FALSE(Publish(path).empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    EXPECT_TRUE(HasInfo(TPublisher::kContentsUnsettled + InFolder("toc.indd")));
+    const json toc = TextDump("toc.indd");
+    EXPECT_EQ(toc["pages"].size(), 3u);
+    // made once more from the numbering after the first added page
+    EXPECT_EQ(Entries(toc["text"]["tablesOfContents"]["stories"][0]["text"].get<std::string>()).back(),
+              (std::pair<std::string, int>{"H", 10}));
+    // the book numbered by the pages the contents took
+    EXPECT_EQ(StartNumberOf(ReadFileText(InFolder("c1.indd"))), "\"startNumber\":4");
+    // through layout-host: a warning on the contents document, exit 0
+    TempDir cache;
+    const Outcome published = RunLayoutHost(cache.Path(), "publish " + Quote(path));
+    EXPECT_EQ(published.exitCode, 0) << published.err;
+    EXPECT_NE(published.err.find("layout-host publish: warning: toc.indd (Document \"T\", project.xml line 2): the "
+                                 "contents took other pages again when made from the book's new page numbers, so "
+                                 "their page numbers may not match the pages\n"),
+              std::string::npos)
+        << published.err;
 }
 
 struct FindCase {

@@ -975,6 +975,67 @@ const PlaceCase kPlaceCases[] = {
 INSTANTIATE_TEST_SUITE_P(FoldersAtTargets, HeldReplacementsFailure, ::testing::ValuesIn(kPlaceCases),
                          CaseNameOf<&PlaceCase::name>());
 
+// A target tied to another (a document's PDF to the document) is put in
+// place only with it: when the leader is discarded or cannot be placed,
+// the follower keeps its earlier file too, and only the leader's failure is
+// named.
+struct TieCase {
+    const char* name;
+    bool discardLeader;
+    bool folderAtLeader;
+    bool followerPlaced;
+};
+
+class HeldReplacementsTie : public ::testing::TestWithParam<TieCase> {};
+
+TEST_P(HeldReplacementsTie, PlacesTheFollowerOnlyWithItsLeader) {
+    const TieCase& c = GetParam();
+    TempDir dir;
+    const std::string leader = dir.File("d.indd"), follower = dir.File("d.pdf"), other = dir.File("e.pdf");
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::HoldingReplacements holding(group);
+        for (const std::string& target : {leader, follower, other}) {
+            ASSERT_TRUE(WriteFileText(target, "earlier"));
+            FileUtils::ReplacingFile file(target);
+            ASSERT_TRUE(file.Write("new", 3) && file.Commit());
+        }
+    }
+    // only to a target held before it, and only between held targets
+    EXPECT_FALSE(group.Tie(leader, follower));
+    EXPECT_FALSE(group.Tie(follower, dir.File("none")));
+    EXPECT_FALSE(group.Tie(dir.File("none"), leader));
+    ASSERT_TRUE(group.Tie(follower, leader));
+    if (c.discardLeader) group.Discard(leader);
+    std::vector<std::pair<std::string, std::string>> failures;
+    if (c.folderAtLeader) {
+        ASSERT_TRUE(std::filesystem::remove(leader));
+        ASSERT_TRUE(std::filesystem::create_directory(leader));
+        failures.emplace_back(leader, std::strerror(EISDIR));
+    }
+    std::vector<std::string> placed;
+    EXPECT_EQ(group.PlaceAll(&placed), failures.empty());
+    std::vector<std::string> expectPlaced;
+    if (!c.discardLeader && !c.folderAtLeader) expectPlaced.push_back(leader);
+    if (c.followerPlaced) expectPlaced.push_back(follower);
+    expectPlaced.push_back(other);
+    EXPECT_EQ(placed, expectPlaced);
+    EXPECT_EQ(group.GetFailures(), failures);
+    EXPECT_EQ(ReadFileText(follower), c.followerPlaced ? "new" : "earlier");
+    EXPECT_EQ(ReadFileText(other), "new");
+    if (!c.folderAtLeader) EXPECT_EQ(ReadFileText(leader), c.followerPlaced ? "new" : "earlier");
+    // no held file is left
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"d.indd", "d.pdf", "e.pdf"}));
+}
+
+const TieCase kTieCases[] = {
+    {"LeaderPlaced", false, false, true},
+    {"LeaderDiscarded", true, false, false},
+    {"LeaderCannotBePlaced", false, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Leaders, HeldReplacementsTie, ::testing::ValuesIn(kTieCases), CaseNameOf<&TieCase::name>());
+
 // A group's syncs go through the syncs' function like a single file's: one
 // of the file system before the renames, one of the folder after. A file
 // system that cannot be synced keeps every target's earlier file; a folder
