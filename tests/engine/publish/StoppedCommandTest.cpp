@@ -77,7 +77,11 @@ public:
     // fileSizeLimit: the most bytes the process may write to a file (0: as
     // the test's own limit); the signal of a write past it is ignored, as a
     // shell's trap does.
-    Started(const std::string& cacheRoot, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0)
+    // signalAtStart: a stop signal the program finds waiting when it
+    // starts (sent while it was held back, before the program ran), 0 for
+    // none.
+    Started(const std::string& cacheRoot, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0,
+            int signalAtStart = 0)
         : fOut(cacheRoot + "/stdout.txt"), fErr(cacheRoot + "/stderr.txt") {
         const std::string program = BuildBinDir() + "/layout-host";
         std::vector<std::string> words = {program, "--cache-root", cacheRoot};
@@ -96,6 +100,13 @@ public:
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = fileSizeLimit;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+        }
+        if (signalAtStart != 0) {
+            // a held signal stays held and waiting through execv(2)
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, signalAtStart);
+            if (::sigprocmask(SIG_BLOCK, &held, nullptr) != 0 || ::kill(::getpid(), signalAtStart) != 0) ::_exit(123);
         }
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
@@ -696,25 +707,8 @@ TEST_F(EndedRun, AStopSignalAfterTheExportBeganToPrintLeavesItsJSONAndStatus) {
     EXPECT_EQ(printed, whole.out);
 }
 
-// Whether the process runs layout-host's program and holds the stop signal
-// back or takes it (its launcher blocks stop signals until the handlers
-// are in place).
-bool HoldsOrTakesStops(pid_t pid, int signal) {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    if (ec || exe.filename() != "layout-host") return false;
-    const std::string status = ReadFileText("/proc/" + std::to_string(pid) + "/status");
-    for (const char* field : {"SigBlk:", "SigCgt:"}) {
-        const size_t at = status.find(field);
-        if (at == std::string::npos) continue;
-        const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
-        if ((mask >> (signal - 1)) & 1) return true;
-    }
-    return false;
-}
-
-// A stop signal sent as soon as the program runs (before it has read its
-// command line or loaded anything) stops the command as one later does:
+// A stop signal that waits for the program when it starts (sent before it
+// has read its command line or loaded anything) stops the command as one later does:
 // with a "stopped" message (the command's own, or main's for a command
 // that does not look for stops) and 128 and the signal's number, not by
 // the signal itself.
@@ -749,12 +743,7 @@ TEST_P(StoppedAtOnce, EndsWithItsStoppedMessage) {
         ASSERT_EQ(made.exitCode, 0) << made.err;
         args = {"export", fProject.File(DocumentName(1))};
     }
-    Started run(fCache.Path(), args);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!run.HasEnded() && std::chrono::steady_clock::now() < until && !HoldsOrTakesStops(run.Pid(), c.signal))
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    ASSERT_FALSE(run.HasEnded()) << "the run ended before it was stopped";
-    ::kill(run.Pid(), c.signal);
+    Started run(fCache.Path(), args, 0, c.signal);
     EXPECT_EQ(run.Wait(), 128 + c.signal) << run.Err();
     if (c.command != AtOnceCase::kInfo) {
         EXPECT_EQ(run.Out(), "");
