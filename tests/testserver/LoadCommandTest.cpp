@@ -833,6 +833,42 @@ TEST_F(LoadProjectTest, AnImageInTheFolderWithoutARecordIsNeitherFetchedNorLost)
     EXPECT_EQ(1u, cover.pictures.count("garden_low.png"));
 }
 
+// A picture the server would not give is warned of with why, and so is a
+// master, each also in the run's log; the run's exit stays as it was.
+TEST_F(LoadProjectTest, APictureOrMasterThatCouldNotBeDownloadedIsNamedWithWhy) {
+    fs::remove(fixture.File("files/garden_low.png"));
+    const std::string log = work.File("run-log.xml");
+    const HostRun run =
+        RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "--log", log, "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(": warning: cover.indd (Document \"Cover\", p-catalog.xml line "))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("): missing image garden_low.png (LowResSrc of ImageFrame): the download "
+                                              "failed: the server answered HTTP 404\n"))
+        << run.err;
+    EXPECT_NE(std::string::npos,
+              ReadFileText(log).find(">the image garden_low.png (LowResSrc) could not be downloaded: "
+                                     "the download failed: the server answered HTTP 404<"))
+        << ReadFileText(log);
+
+    ServeProject("broken.xml",
+                 "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                 "<Document MasterFilename=\"absent.indd\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+                 "<Document DocFilename=\"b.indd\"><Pages/></Document>\n"
+                 "</Documents></Book></Books></Project>\n");
+    const HostRun master =
+        RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "--log", log, "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(3, master.exitCode) << master.err;
+    EXPECT_NE(std::string::npos,
+              master.err.find("layout-host load: warning: p-catalog.xml: master absent.indd (MasterFilename) could not "
+                              "be downloaded: the download failed: the server answered HTTP 404\n"))
+        << master.err;
+    EXPECT_NE(std::string::npos,
+              ReadFileText(log).find(">the master absent.indd (MasterFilename) could not be "
+                                     "downloaded: the download failed: the server answered HTTP 404<"))
+        << ReadFileText(log);
+}
+
 // A download tells which of its bounds it passed.
 TEST_F(ServerTest, ADownloadNamesTheBoundItPassed) {
     const std::string url = server.FileURL("leaf.png");
