@@ -1,5 +1,5 @@
 // TGeneric: text encodings, checks, editing, splitting, numbers, units and
-// identifiers.
+// identifiers, and the files a project names.
 #include "TGeneric.h"
 
 #include <sys/random.h>
@@ -275,4 +275,12 @@ PMString TGeneric::CreateGuid() {
     char text[37] = {};
     uuid_unparse(id, text);
     return PMString(text);
+}
+
+bool16 TGeneric::IsTakenAsWritten(const IDFile& file, const PMString& projectFolder) {
+    if (file.IsEmpty() || !FileUtils::DoesFileExist(file)) return kFalse;
+    if (FileUtils::LiesInside(file.GetPath(), projectFolder.GetUTF8String())) return kTrue;
+    IDFile cache;
+    return FileUtils::GetAppCacheFolder(&cache) && FileUtils::LiesInside(file.GetPath(), cache.GetPath()) ? kTrue
+                                                                                                          : kFalse;
 }

@@ -2,7 +2,7 @@
 // every member is static, and callers either call through the class or make
 // a local TGeneric that holds nothing. The members are grouped by topic;
 // each group is defined in its own source file (TGeneric.cpp holds the text,
-// number, unit and identifier members).
+// number, unit and identifier members and the files a project names).
 #pragma once
 #include <string>
 #include "HostTypes.h"
@@ -138,4 +138,13 @@ public:
 
     // A new random UUID in its 36-character text form, without braces.
     static PMString CreateGuid();
+
+    // ---- Files a project names (TGeneric.cpp)
+
+    // Whether a file that a project names (an image's source) is taken as
+    // written: it exists and, links resolved, lies inside the project
+    // folder or the application cache folder. The one rule of both the
+    // pages builder, which places such a file as it is named, and the
+    // downloads of the files an XML names, which fetch none of them.
+    static bool16 IsTakenAsWritten(const IDFile& file, const PMString& projectFolder);
 };

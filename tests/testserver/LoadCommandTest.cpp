@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -482,6 +484,46 @@ TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
     }
 }
 
+// Runs in a folder while it lives, the build's programs found as before.
+class InWorkingFolder {
+public:
+    explicit InWorkingFolder(const std::string& folder) : before(fs::current_path().string()) {
+        ::setenv("ZX_BIN_DIR", fs::absolute(BinDir()).c_str(), 1);
+        changed = ::chdir(folder.c_str()) == 0;
+    }
+    ~InWorkingFolder() {
+        if (changed) EXPECT_EQ(0, ::chdir(before.c_str()));
+    }
+    bool changed = false;
+
+private:
+    std::string before;
+};
+
+// A picture whose name is also a file of the working folder is fetched and
+// placed all the same: the builders take a file as named only inside the
+// project folder or the cache.
+TEST_F(LoadCommandTest, APictureNamedAsAFileOfTheWorkingFolderIsFetchedAndPlaced) {
+    const TempDir here;
+    ASSERT_TRUE(WriteFileText(here.File("garden_low.png"), "not the picture"));
+    HostRun run;
+    {
+        const InWorkingFolder in(here.Path());
+        ASSERT_TRUE(in.changed);
+        run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
+    }
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("warning")) << run.err;
+    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
+                            "demo" / "0" / "p-catalog";
+    EXPECT_EQ(ReadFileText(SampleFixture() + "/files/garden_low.png"),
+              ReadFileText((folder / "garden_low.png").string()));
+    EXPECT_EQ("not the picture", ReadFileText(here.File("garden_low.png")));
+    const DumpedItems cover = DumpOf((folder / "cover.indd").string());
+    EXPECT_EQ(0u, cover.kinds.count("EmptyImageFrame"));
+    EXPECT_EQ(1u, cover.pictures.count("garden_low.png"));
+}
+
 // The sample catalogue from the server shows every picture, from the
 // images of the resolution the load asked for: the server writes the
 // Book's UseHighRes from the request, so the run places the images the
@@ -744,6 +786,87 @@ TEST_F(LoadProjectTest, AnXmlTheServerCannotSendIsNamedByItsStatus) {
                                               "downloaded: the download failed: the server answered HTTP 404\n"))
         << run.err;
     EXPECT_EQ("LogOut", Operations().back());
+}
+
+// The files the server was asked for, each as its request line names it.
+std::vector<std::string> FilesAsked(const ZantrixServer& server) {
+    std::vector<std::string> files;
+    for (const std::string& line : server.Log()) {
+        const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+        if (entry.is_discarded() || entry.value("operation", "") != "GET") continue;
+        const std::string request = entry["fields"].value("request", "");
+        const size_t name = request.find("fileName="), end = request.find(' ', name);
+        if (name != std::string::npos) files.push_back(request.substr(name + 9, end - name - 9));
+    }
+    return files;
+}
+
+const char* const kCataloguePictures[] = {"garden_low.png",  "chair_low.png", "planter_low.png",
+                                          "parasol_low.png", "leaf_low.png",  "sky_low.png"};
+
+// An image already in the project folder is never fetched again, nor lost,
+// even when it carries no download record (one put there by a copy, a
+// backup or an earlier build) and the server no longer has it.
+TEST_F(LoadProjectTest, AnImageInTheFolderWithoutARecordIsNeitherFetchedNorLost) {
+    const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
+    ASSERT_EQ(0, RunLayoutHost(args, "", work).exitCode);
+    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
+                            "demo" / "0" / "p-catalog";
+    std::map<std::string, std::string> pictures;
+    for (const char* picture : kCataloguePictures) {
+        const std::string path = (folder / picture).string();
+        pictures[picture] = ReadFileText(path);
+        ASSERT_FALSE(pictures[picture].empty()) << picture;
+        ASSERT_EQ(0, ::removexattr(path.c_str(), "user.zantrix.download")) << picture;
+    }
+    fs::remove(fixture.File("files/garden_low.png"));
+    server.ClearLog();
+    const HostRun again = RunLayoutHost(args, "", work);
+    ASSERT_EQ(0, again.exitCode) << again.err;
+    EXPECT_EQ(std::string::npos, again.err.find("warning")) << again.err;
+    for (const std::string& file : FilesAsked(server))
+        EXPECT_EQ(std::string::npos, file.find(".png")) << file << " fetched again";
+    for (const auto& [picture, bytes] : pictures)
+        EXPECT_EQ(bytes, ReadFileText((folder / picture).string())) << picture;
+    const DumpedItems cover = DumpOf((folder / "cover.indd").string());
+    EXPECT_EQ(0u, cover.kinds.count("EmptyImageFrame"));
+    EXPECT_EQ(1u, cover.pictures.count("garden_low.png"));
+}
+
+// A picture the server would not give is warned of with why, and so is a
+// master, each also in the run's log; the run's exit stays as it was.
+TEST_F(LoadProjectTest, APictureOrMasterThatCouldNotBeDownloadedIsNamedWithWhy) {
+    fs::remove(fixture.File("files/garden_low.png"));
+    const std::string log = work.File("run-log.xml");
+    const HostRun run =
+        RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "--log", log, "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(": warning: cover.indd (Document \"Cover\", p-catalog.xml line "))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("): missing image garden_low.png (LowResSrc of ImageFrame): the download "
+                                              "failed: the server answered HTTP 404\n"))
+        << run.err;
+    EXPECT_NE(std::string::npos,
+              ReadFileText(log).find(">the image garden_low.png (LowResSrc) could not be downloaded: "
+                                     "the download failed: the server answered HTTP 404<"))
+        << ReadFileText(log);
+
+    ServeProject("broken.xml",
+                 "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                 "<Document MasterFilename=\"absent.indd\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+                 "<Document DocFilename=\"b.indd\"><Pages/></Document>\n"
+                 "</Documents></Book></Books></Project>\n");
+    const HostRun master =
+        RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "--log", log, "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(3, master.exitCode) << master.err;
+    EXPECT_NE(std::string::npos,
+              master.err.find("layout-host load: warning: p-catalog.xml: master absent.indd (MasterFilename) could not "
+                              "be downloaded: the download failed: the server answered HTTP 404\n"))
+        << master.err;
+    EXPECT_NE(std::string::npos,
+              ReadFileText(log).find(">the master absent.indd (MasterFilename) could not be "
+                                     "downloaded: the download failed: the server answered HTTP 404<"))
+        << ReadFileText(log);
 }
 
 // A download tells which of its bounds it passed.

@@ -184,8 +184,9 @@ public:
     // is the offset of the image's centre from the frame's centre.
     void MoveImage(const UIDRef& item, PMPoint point);
     void SetImageContourWrap(const UIDRef& unused, const UIDRef& item, const XMLReference& element);
-    // The image file of a path: the path itself inside the project or
-    // application cache folder, else its file name in the project folder;
+    // The image file of a path: the path itself when it is taken as
+    // written (TGeneric::IsTakenAsWritten: it exists inside the project or
+    // application cache folder), else its file name in the project folder;
     // an empty IDFile when neither can be used.
     IDFile ResolveImageFile(const PMString& path) const;
     // Rotates, skews and styles the frame's image by the image element, then

@@ -78,28 +78,20 @@ int32 FindName(const char* const (&names)[N], const WideString& value) {
     return -1;
 }
 
-// Whether the file, with links resolved, lies inside the project folder or
-// the application cache folder.
-bool IsImageFileAllowed(const IDFile& file, const PMString& projectFolder) {
-    if (FileUtils::LiesInside(file.GetPath(), projectFolder.GetUTF8String())) return true;
-    IDFile cache;
-    return FileUtils::GetAppCacheFolder(&cache) && FileUtils::LiesInside(file.GetPath(), cache.GetPath());
-}
-
 }  // namespace
 
-// The file the path leads to: the path itself when it names an existing
-// file in an allowed folder, else its file name in the project folder.
-// An empty IDFile when neither can be used.
+// The file the path leads to: the path itself when it is taken as written,
+// else its file name in the project folder. An empty IDFile when neither
+// can be used.
 IDFile TPagesBuilder::ResolveImageFile(const PMString& path) const {
     const IDFile given = FileUtils::PMStringToIDFile(path);
-    if (!given.IsEmpty() && FileUtils::DoesFileExist(given) && IsImageFileAllowed(given, projectFolder)) return given;
+    if (TGeneric::IsTakenAsWritten(given, projectFolder)) return given;
     PMString candidatePath(projectFolder);
     candidatePath.Append(PMString(std::string(1, FileUtils::kDirectorySeparator)));
     candidatePath.Append(FileUtils::GetFileName(given));
     const IDFile candidate = FileUtils::PMStringToIDFile(candidatePath);
-    if (candidate.IsEmpty() || FileUtils::IsDirectory(candidate) || !FileUtils::DoesFileExist(candidate) ||
-        !IsImageFileAllowed(candidate, projectFolder))
+    if (candidate.IsEmpty() || FileUtils::IsDirectory(candidate) ||
+        !TGeneric::IsTakenAsWritten(candidate, projectFolder))
         return IDFile();
     return candidate;
 }

@@ -42,7 +42,7 @@ IDFile FindMediaImage(const IDFile& folder, const PMString& mediaID) {
     for (const char* extension : {".jpg", ".jpeg", ".png", ".gif"}) {
         const IDFile file(
             (std::filesystem::path(folder.GetPath()) / (base + PMString(extension)).GetUTF8String()).string());
-        // a download cut short by a crash is not taken from the cache
+        // as a download keeps it: not one cut short by a crash
         if (MTTransfer::IsKeptWhole(file)) return file;
     }
     return IDFile();

@@ -25,8 +25,9 @@ PMString NormaliseItemName(PMString id);
 PMString MakeMediaFileBase(const PMString& mediaID, const char* suffix);
 // The cached image of the media item in the folder: its file base
 // (MakeMediaFileBase, without a suffix) with the first of ".jpg", ".jpeg",
-// ".png" and ".gif" that names a regular file whole as its download left it
-// (MTTransfer::IsKeptWhole). An empty path when none
+// ".png" and ".gif" that names a regular file the cache keeps, as a
+// download would keep it (MTTransfer::IsKeptWhole: no download cut short;
+// a file without a download record is kept). An empty path when none
 // does, and for an ID the file base refuses: such an ID never finds the
 // file of another item, whatever lies in the folder.
 IDFile FindMediaImage(const IDFile& folder, const PMString& mediaID);

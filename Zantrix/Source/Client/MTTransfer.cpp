@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -18,10 +20,12 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
 
+#include "HostBoot.h"
 #include "IDFile.h"
 #include "MTCachePath.h"
 #include "MTConnectionSettings.h"
@@ -41,6 +45,14 @@ int64 gPassedBound = 0;
 std::string gFailureReason;
 // The folder or file of a kCannotWrite failure.
 std::string gUnwritablePath;
+// The links the last DownloadInternalLinks could not fetch.
+std::mutex gLinkFailuresLock;
+std::vector<MTTransfer::LinkFailure> gLinkFailures;
+
+void ForgetLinkFailures() {
+    std::lock_guard<std::mutex> guard(gLinkFailuresLock);
+    gLinkFailures.clear();
+}
 // How far libcurl's clock may run ahead of std::chrono::steady_clock over
 // one download (it reads another system clock and rounds to milliseconds).
 constexpr int64 kClockSlackMs = 50;
@@ -78,93 +90,41 @@ std::unique_ptr<FileUtils::ReplacingFile> OpenTemporaryBeside(const IDFile& targ
 
 // ---------------------------------------------------------------- records
 
-// XXH64 (seed 0) of bytes taken as they come: a download's checksum.
+// XXH64 (seed 0) of bytes taken as they come, by the system's xxHash: a
+// download's checksum. Without the room for its state (none could be had)
+// it gives none, and the download goes without a record.
 class Checksum {
 public:
-    void Add(const void* data, size_t size) {
-        const unsigned char* at = static_cast<const unsigned char*>(data);
-        fTotal += size;
-        if (fBuffered + size < sizeof fBuffer) {
-            std::memcpy(fBuffer + fBuffered, at, size);
-            fBuffered += size;
-            return;
+    Checksum() : fState(XXH64_createState()) {
+        if (fState && XXH64_reset(fState, 0) != XXH_OK) {
+            XXH64_freeState(fState);
+            fState = nil;
         }
-        if (fBuffered > 0) {
-            const size_t fill = sizeof fBuffer - fBuffered;
-            std::memcpy(fBuffer + fBuffered, at, fill);
-            Stripe(fBuffer);
-            at += fill;
-            size -= fill;
-            fBuffered = 0;
-        }
-        // The lanes in registers for the run of whole stripes.
-        uint64_t a = fLanes[0], b = fLanes[1], c = fLanes[2], d = fLanes[3];
-        for (; size >= sizeof fBuffer; at += sizeof fBuffer, size -= sizeof fBuffer) {
-            a = Round(a, Read64(at));
-            b = Round(b, Read64(at + 8));
-            c = Round(c, Read64(at + 16));
-            d = Round(d, Read64(at + 24));
-        }
-        fLanes[0] = a;
-        fLanes[1] = b;
-        fLanes[2] = c;
-        fLanes[3] = d;
-        std::memcpy(fBuffer, at, size);
-        fBuffered = size;
     }
+    ~Checksum() { XXH64_freeState(fState); }
+    Checksum(const Checksum&) = delete;
+    Checksum& operator=(const Checksum&) = delete;
 
-    uint64_t Get() const {
-        uint64_t hash;
-        if (fTotal >= sizeof fBuffer) {
-            hash = Rotate(fLanes[0], 1) + Rotate(fLanes[1], 7) + Rotate(fLanes[2], 12) + Rotate(fLanes[3], 18);
-            for (const uint64_t lane : fLanes) hash = (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
-        } else {
-            hash = kPrime5;
+    void Add(const void* data, size_t size) {
+        if (fState && XXH64_update(fState, data, size) != XXH_OK) {
+            XXH64_freeState(fState);
+            fState = nil;
         }
-        hash += fTotal;
-        const unsigned char* at = fBuffer;
-        size_t left = fBuffered;
-        for (; left >= 8; at += 8, left -= 8) hash = Rotate(hash ^ Round(0, Read64(at)), 27) * kPrime1 + kPrime4;
-        if (left >= 4) {
-            uint32_t word;
-            std::memcpy(&word, at, 4);
-            hash = Rotate(hash ^ (word * kPrime1), 23) * kPrime2 + kPrime3;
-            at += 4;
-            left -= 4;
-        }
-        for (; left > 0; ++at, --left) hash = Rotate(hash ^ (*at * kPrime5), 11) * kPrime1;
-        hash ^= hash >> 33;
-        hash *= kPrime2;
-        hash ^= hash >> 29;
-        hash *= kPrime3;
-        return hash ^ (hash >> 32);
+    }
+    // The checksum of the bytes added; false when there is none.
+    bool Get(uint64_t* sum) const {
+        if (!fState) return false;
+        *sum = XXH64_digest(fState);
+        return true;
     }
 
 private:
-    static constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
-    static constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
-    static constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
-    static constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
-    static constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
-
-    static uint64_t Rotate(uint64_t value, int bits) { return value << bits | value >> (64 - bits); }
-    static uint64_t Read64(const unsigned char* at) {
-        uint64_t value;
-        std::memcpy(&value, at, 8);
-        return value;
-    }
-    static uint64_t Round(uint64_t lane, uint64_t input) { return Rotate(lane + input * kPrime2, 31) * kPrime1; }
-    void Stripe(const unsigned char* at) {
-        for (int i = 0; i < 4; ++i) fLanes[i] = Round(fLanes[i], Read64(at + 8 * i));
-    }
-
-    uint64_t fLanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-    uint64_t fTotal = 0;
-    unsigned char fBuffer[32];
-    size_t fBuffered = 0;
+    XXH64_state_t* fState;
 };
 
 const char kRecordName[] = "user.zantrix.download";
+// The room for a record's text: its form, with a boot ID of up to 80 bytes.
+constexpr size_t kRecordRoom = 128;
 
 MTTransfer::RecordGetFunction gGetRecord = nil;
 MTTransfer::RecordSetFunction gSetRecord = nil;
@@ -173,25 +133,10 @@ ssize_t GetRecord(int fd, char* text, size_t size) {
     return gGetRecord ? gGetRecord(fd, kRecordName, text, size) : ::fgetxattr(fd, kRecordName, text, size);
 }
 
-// This boot's ID ("" when it cannot be read).
-const std::string& GetBootID() {
-    static const std::string boot = [] {
-        std::string id;
-        if (FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
-            char line[64];
-            if (std::fgets(line, sizeof line, file)) id = line;
-            std::fclose(file);
-        }
-        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-        return id.find(' ') == std::string::npos ? id : std::string();
-    }();
-    return boot;
-}
-
 // Gives the file its download record, this boot's; 0, or the error number.
 int SetRecord(int fd, uint64_t length, uint64_t checksum) {
-    const std::string& boot = GetBootID();
-    char text[128];
+    const std::string& boot = HostBoot::GetID();
+    char text[kRecordRoom];
     const int size = std::snprintf(text, sizeof text, "1 %" PRIu64 " %016" PRIx64 " %s", length, checksum,
                                    boot.empty() ? "-" : boot.c_str());
     if (size <= 0 || static_cast<size_t>(size) >= sizeof text) return EINVAL;
@@ -200,15 +145,26 @@ int SetRecord(int fd, uint64_t length, uint64_t checksum) {
     return result == 0 ? 0 : errno != 0 ? errno : EIO;
 }
 
-// Reads a record's text; false for a text of another form.
-bool ReadRecord(const char* text, uint64_t* length, uint64_t* checksum, std::string* boot) {
-    char bootText[64];
-    char end;
-    unsigned long long n = 0, sum = 0;
-    if (std::sscanf(text, "1 %llu %16llx %63s%c", &n, &sum, bootText, &end) != 3) return false;
-    *length = n;
-    *checksum = sum;
-    *boot = bootText;
+// Reads a record's text strictly, as SetRecord writes it: "1", a blank, the
+// length in decimal digits alone (no sign, no blank before them, within 64
+// bits), a blank, the checksum in exactly 16 hex digits, a blank, and the
+// boot ID as written (all the rest: printable characters, no blank). False
+// for a text of any other form.
+bool ReadRecord(std::string_view text, uint64_t* length, uint64_t* checksum, std::string* boot) {
+    if (text.substr(0, 2) != "1 ") return false;
+    const char* const end = text.data() + text.size();
+    const char* at = text.data() + 2;
+    // from_chars takes no sign, no blank and no prefix for an unsigned value
+    const std::from_chars_result readLength = std::from_chars(at, end, *length, 10);
+    if (readLength.ec != std::errc() || readLength.ptr == end || *readLength.ptr != ' ') return false;
+    at = readLength.ptr + 1;
+    const std::from_chars_result readSum = std::from_chars(at, end, *checksum, 16);
+    if (readSum.ec != std::errc() || readSum.ptr - at != 16 || readSum.ptr == end || *readSum.ptr != ' ') return false;
+    const std::string_view bootText(readSum.ptr + 1, static_cast<size_t>(end - readSum.ptr - 1));
+    if (bootText.empty()) return false;
+    for (const char c : bootText)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    boot->assign(bootText);
     return true;
 }
 
@@ -225,8 +181,22 @@ bool ChecksumOfFile(int fd, uint64_t* checksum) {
         sum.Add(block, static_cast<size_t>(n));
         at += n;
     }
-    *checksum = sum.Get();
-    return true;
+    return sum.Get(checksum);
+}
+
+// Whether a regular file stands at the path (no link followed) that
+// carries a download record, whether it matches or not: a file a download
+// wrote.
+bool IsADownloadsFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    char none[1];
+    // asked for no bytes: the size of a record, when there is one
+    const bool recorded =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (GetRecord(fd, none, 0) >= 0 || errno == ERANGE);
+    ::close(fd);
+    return recorded;
 }
 
 // The quoted values that follow `attribute` (with its "=" and opening
@@ -372,6 +342,7 @@ struct CurlLibrary {
     decltype(&::curl_easy_perform) easyPerform = nil;
     decltype(&::curl_easy_getinfo) easyGetinfo = nil;
     decltype(&::curl_easy_cleanup) easyCleanup = nil;
+    decltype(&::curl_easy_strerror) easyStrerror = nil;
     // Why the library or one of its functions could not be loaded; "" when
     // loaded.
     std::string error;
@@ -405,6 +376,7 @@ CurlLibrary LoadCurlLibrary() {
     find(curl.easyPerform, "curl_easy_perform");
     find(curl.easyGetinfo, "curl_easy_getinfo");
     find(curl.easyCleanup, "curl_easy_cleanup");
+    find(curl.easyStrerror, "curl_easy_strerror");
     if (!complete) curl.easyInit = nil;
     gCurlLoaded.store(complete, std::memory_order_release);
     return curl;
@@ -481,6 +453,7 @@ void MTTransfer::ForgetLastFailure() {
     gPassedBound = 0;
     gFailureReason.clear();
     gUnwritablePath.clear();
+    ForgetLinkFailures();
 }
 
 void MTTransfer::NoteCannotWrite(const std::string& path, int error) {
@@ -660,7 +633,9 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     // target itself) unsynced; without one (a file system that takes
     // none), synced before and its folder after, a sync of the folder that
     // fails leaving the whole file in place.
-    const bool recorded = answered && SetRecord(file, static_cast<uint64_t>(sink.written), sink.checksum.Get()) == 0;
+    uint64_t checksum = 0;
+    const bool recorded =
+        answered && sink.checksum.Get(&checksum) && SetRecord(file, static_cast<uint64_t>(sink.written), checksum) == 0;
     bool placed = false;
     if (atTarget) {
         placed = answered && (recorded || FileUtils::SyncFile(file) == 0);
@@ -691,13 +666,18 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         gPassedBound = timeLimitMs;
     } else if (sink.failed) {
         NoteCannotWrite(target.GetPath(), sink.error);
-    } else if (status >= 400) {
+    } else if (status >= 300) {
         gFailureReason = "the server answered HTTP " + std::to_string(status);
     } else if (result == CURLE_OK && status >= 200 && status < 300 && sink.written == 0) {
         gFailureReason = "the server sent an empty file";
+    } else if (result != CURLE_OK) {
+        gFailureReason = library.easyStrerror(result);  // the transfer's own error
     }
     beside.reset();  // its file removed, when it was not renamed
-    if (AFile::Exists(target)) FileUtils::DeleteFile(target);
+    // The file made at the target is the download's own. One that stood at
+    // the target before goes only when a download wrote it (it carries a
+    // record, whether it matches or not); any other is left as it is.
+    if (atTarget ? AFile::Exists(target) : IsADownloadsFile(target.GetPath())) FileUtils::DeleteFile(target);
     return kFalse;
 }
 
@@ -705,7 +685,10 @@ void MTTransfer::DownloadInternalLinks(const PMString& xmlPath, const PMString& 
                                        int16 useHighRes) {
     const IDFile xmlFile(xmlPath);
     FILE* file = FileUtils::OpenRegularFile(xmlFile);
-    if (!file) return;
+    if (!file) {
+        ForgetLinkFailures();  // none fetched, none failed
+        return;
+    }
     std::string text;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         long size = std::ftell(file);
@@ -725,23 +708,37 @@ void MTTransfer::DownloadInternalLinksOf(const PMString& xmlPath, const std::str
 
 void MTTransfer::DownloadInternalLinksOf(const IDFile& xmlFile, const std::string& text, const PMString& url,
                                          int16 useHighRes) {
+    ForgetLinkFailures();
     const IDFile folder = FileUtils::GetPathOnly(xmlFile);
-    // A link is never fetched over the XML file itself.
-    auto fetch = [&](const IDFile& target, const std::string& value) {
-        if (!target.IsEmpty() && !SameFile(target, xmlFile)) Download(FileHandlerURL(url, value), target, nil);
+    // A link is never fetched over the XML file itself. One that could not
+    // be fetched is noted with why.
+    auto fetch = [&](const IDFile& target, const char* attribute, const std::string& value) {
+        if (target.IsEmpty() || SameFile(target, xmlFile) || Download(FileHandlerURL(url, value), target, nil)) return;
+        LinkFailure failure{attribute, value, GetLastFailure(), DescribeLastFailure()};
+        std::lock_guard<std::mutex> guard(gLinkFailuresLock);
+        gLinkFailures.push_back(std::move(failure));
     };
 
     // Masters first: always fetched again (the cache rule for ".indd").
     for (const std::string& value : QuotedValues(text, "MasterFilename")) {
         if (value.empty()) continue;
-        fetch(LinkTarget(folder, value), value);
+        fetch(LinkTarget(folder, value), "MasterFilename", value);
     }
-    // Then the images of the chosen resolution, each once: one in the
-    // folder is kept when whole (the cache rule).
-    for (const std::string& value : QuotedValues(text, useHighRes ? "HighResSrc" : "LowResSrc")) {
-        if (value.empty() || AFile::Exists(IDFile(value))) continue;
-        fetch(LinkTarget(folder, value), value);
+    // Then the images of the chosen resolution, each once: none that the
+    // builders take as it is named (in the project folder, which is the
+    // XML's, or the cache), and none that is in the folder already and not
+    // cut (the cache rule).
+    const char* const attribute = useHighRes ? "HighResSrc" : "LowResSrc";
+    const PMString projectFolder(folder.GetPath().c_str());
+    for (const std::string& value : QuotedValues(text, attribute)) {
+        if (value.empty() || TGeneric::IsTakenAsWritten(IDFile(value), projectFolder)) continue;
+        fetch(LinkTarget(folder, value), attribute, value);
     }
+}
+
+std::vector<MTTransfer::LinkFailure> MTTransfer::GetLinkFailures() {
+    std::lock_guard<std::mutex> guard(gLinkFailuresLock);
+    return gLinkFailures;
 }
 
 bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
@@ -758,18 +755,21 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         kept = false;  // no download's file: a folder, say, never stands for one
     } else {
-        char text[128];
-        const ssize_t size = GetRecord(fd, text, sizeof text - 1);
+        char text[kRecordRoom];
+        const ssize_t size = GetRecord(fd, text, sizeof text);
         if (size < 0) {
-            // a file system that takes no records: its downloads were synced
-            kept = errno == ENOTSUP || errno == EOPNOTSUPP;
+            // No record: a file no download wrote (the user's, a copy, one
+            // kept from before records) is kept as it is, as is any file on
+            // a file system that takes no records (its downloads were
+            // synced). A record too long for its form is of another form.
+            kept = errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
         } else {
-            text[size] = '\0';
             uint64_t length = 0, checksum = 0, sum = 0;
             std::string boot;
-            kept = ReadRecord(text, &length, &checksum, &boot) && length == static_cast<uint64_t>(info.st_size);
+            kept = ReadRecord(std::string_view(text, static_cast<size_t>(size)), &length, &checksum, &boot) &&
+                   length == static_cast<uint64_t>(info.st_size);
             // written in another boot: its bytes may not all have reached the disk before a crash
-            if (kept && boot != GetBootID()) {
+            if (kept && boot != HostBoot::GetID()) {
                 kept = ChecksumOfFile(fd, &sum) && sum == checksum;
                 if (kept) (void)SetRecord(fd, length, checksum);
             }

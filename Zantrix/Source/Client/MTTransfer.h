@@ -6,31 +6,35 @@
 // from one download to the next, and a download that fails is not sent
 // again.
 //
-// Cache rule: a file that already exists is kept and not fetched again
-// when it is whole (IsKeptWhole: its download record matches it), unless
-// its extension is "xml" or "indd" (any case); those are always fetched
-// anew. A file without a record (one kept from before records, or not a
-// download's) is fetched again once.
+// Cache rule: a regular file that already exists is kept and not fetched
+// again (IsKeptWhole), unless its extension is "xml" or "indd" (any case);
+// those are always fetched anew. A file that carries no download record
+// (the user's, a copy, one kept from before records) is kept as it is; only
+// one whose record does not match it (cut short by a crash, or written in
+// another boot and holding other bytes) is fetched again.
 //
 // A download is complete or leaves nothing: the bytes go to a temporary
 // file beside the target (FileUtils::ReplacingFile), which takes the
 // target's name only after a 2xx answer with a non-empty body has arrived
 // whole (or, made ahead in a folder new for it, to the target itself). Any
-// failure removes the temporary file and the earlier file under the target
-// name as well.
+// failure removes the temporary file, and the earlier file under the
+// target name only when a download wrote it (it carries a record): a file
+// the download did not write and that carries no record stays.
 //
 // Whole after a crash without a sync a file: before the file takes its name
 // (or, at its target, once it is whole) it gets its download record, an
 // extended attribute "user.zantrix.download" holding
-// "1 LENGTH CHECKSUM BOOT": the bytes the server sent, their XXH64 (16 hex
-// digits) and the boot ID of the system that wrote it
-// (/proc/sys/kernel/random/boot_id). The file and its name are not synced:
-// a crash of the system may leave it cut or empty under its name, but
-// never with a record that matches. A kept file is used only when its
-// length is the record's and, written in another boot (before a crash, say),
-// its bytes give the record's checksum (the record then takes this boot's
-// ID). On a file system that takes no records the file is synced before it
-// takes its name and its folder after (a file kept there is used as it is).
+// "1 LENGTH CHECKSUM BOOT": the bytes the server sent in decimal, their
+// XXH64 (the system's xxHash, seed 0; 16 hex digits) and the boot ID of the
+// system that wrote it (HostBoot::GetID), read back strictly in that form.
+// The file and its name are not synced: a crash of the system may leave it
+// cut or empty under its name, but never with a record that matches. A
+// file with a record is kept only when its length is the record's and,
+// written in another boot (before a crash, say), its bytes give the
+// record's checksum (the record then takes this boot's ID). On a file
+// system that takes no records the file is synced before it takes its name
+// and its folder after (a file kept there is used as it is, and a failed
+// download leaves it).
 //
 // Only http and https URLs are fetched; TLS verifies the server's certificate and
 // host name; redirects are not followed; no cookies or credentials are sent.
@@ -43,6 +47,7 @@
 #include <cstdio>
 #include <string>
 #include <memory>
+#include <vector>
 #include <sys/types.h>
 #include "HostTypes.h"
 #include "IDFile.h"
@@ -134,9 +139,12 @@ public:
     // Downloads the masters ("MasterFilename" values) and then the images
     // ("HighResSrc" values when useHighRes is not 0, else "LowResSrc") that
     // the XML file names, through the server's file handler under the base
-    // URL `url` (ending with "/"), into the XML file's folder; a name that
-    // leads to the XML file itself is not fetched. Failures are not
-    // reported. projectFolder does not influence the result.
+    // URL `url` (ending with "/"), into the XML file's folder under the
+    // cache rule; a name that leads to the XML file itself is not fetched,
+    // nor an image that the builders take as it is named
+    // (TGeneric::IsTakenAsWritten, the XML's folder being the project
+    // folder). Failures are not reported, only noted (GetLinkFailures).
+    // projectFolder does not influence the result.
     void DownloadInternalLinks(const PMString& xmlPath, const PMString& projectFolder, const PMString& url,
                                int16 useHighRes);
     // DownloadInternalLinks for the XML file at xmlPath whose text is at
@@ -144,6 +152,20 @@ public:
     void DownloadInternalLinksOf(const PMString& xmlPath, const std::string& text, const PMString& url,
                                  int16 useHighRes);
     void DownloadInternalLinksOf(const IDFile& xmlFile, const std::string& text, const PMString& url, int16 useHighRes);
+
+    // A file that an XML names and that DownloadInternalLinks could not
+    // fetch: the attribute that names it ("MasterFilename", "LowResSrc" or
+    // "HighResSrc"), its value as the XML holds it, and why, as its
+    // Download left GetLastFailure and DescribeLastFailure.
+    struct LinkFailure {
+        std::string attribute;
+        std::string value;
+        Failure failure = kNoFailure;
+        std::string cause;
+    };
+    // The files the last DownloadInternalLinks of the process could not
+    // fetch, in its order; none before any, and after ForgetLastFailure.
+    static std::vector<LinkFailure> GetLinkFailures();
 
     // The file handler's URL for a file name: the base URL (blanks as
     // "%20"), "tessavo/handlers/PrintCacheHandler.ashx?fileName=" and the
@@ -154,16 +176,19 @@ public:
     // Whether the URL starts with http:// or https:// (any case).
     static bool16 IsHttpURL(const std::string& url);
 
-    // Whether the cache keeps the file at the path: a regular file whose
-    // download record matches it (its length, and in a later boot its
-    // checksum); any regular file on a file system that takes no records.
-    // False for no file and for something there that is no regular file (a
+    // Whether the cache keeps the file at the path: a regular file without
+    // a download record (no download wrote it), or whose record matches it
+    // (its length, and in a later boot its checksum); any regular file on a
+    // file system that takes no records. False for a file whose record does
+    // not match it or is of another form (a download cut short by a crash),
+    // for no file, and for something there that is no regular file (a
     // folder, say: a download there fails as it cannot take its place).
     static bool16 IsKeptWhole(const IDFile& file);
     // Gives the regular file at the path the record a download would give
-    // it with its bytes as they are now, so that the cache keeps it: for a
-    // cache filled by other means than a download (a copy, a test's files).
-    // False when the file cannot be read or takes no record.
+    // it with its bytes as they are now, so that the cache tells it cut
+    // from then on as it does a download's: for a cache filled by other
+    // means than a download (a copy, a test's files). False when the file
+    // cannot be read or takes no record.
     static bool16 RecordAsKept(const IDFile& file);
     // The functions the download records go through, fgetxattr(2) and
     // fsetxattr(2) unless a test puts in its own (a file system that takes

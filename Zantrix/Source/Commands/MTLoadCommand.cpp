@@ -4,7 +4,8 @@
 // prints the run's result on one line (or one JSON object) and logs off.
 // Error entries and warnings go to standard error as in `publish`; each
 // failure names its cause (the host name, the connection, TLS, a time-out,
-// the password, the item). Exit status 0 for a clean run, 1 for a failure
+// the password, the item); a master or image whose download failed is
+// logged and warned of with why, and the run goes on without it. Exit status 0 for a clean run, 1 for a failure
 // or a run that made nothing, 2 for wrong use, 3 when the run logged an
 // error entry; 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped it.
 //
@@ -280,6 +281,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     PELogWriter log;
     MTRunReport report("load", err, &err == &std::cerr && isatty(STDERR_FILENO));
     report.Attach(log, xml.GetUTF8String());
+    report.NoteFailedDownloads(MTTransfer::GetLinkFailures(), log);
     TPublisher publisher;
     publisher.logWriter = &log;
     publisher.documentDone = [&](const UIDRef& document, const PMString& file, bool bookHighRes) {

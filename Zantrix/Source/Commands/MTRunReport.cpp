@@ -459,6 +459,28 @@ void MTRunReport::ReportWaiting(const PMString& folder) {
     ShowProgress();
 }
 
+namespace {
+// An image source as the failed downloads are kept by it: its attribute and
+// its value.
+std::string ImageSourceKey(const std::string& attribute, const std::string& value) { return attribute + '=' + value; }
+}  // namespace
+
+void MTRunReport::NoteFailedDownloads(const std::vector<MTTransfer::LinkFailure>& failures, PELogWriter& log) {
+    static const PMString kDownloadTag("Download");
+    for (const MTTransfer::LinkFailure& failure : failures) {
+        // the option that sets the time limit (load's), as its XML's failure names it
+        const std::string cause = failure.cause + (failure.failure == MTTransfer::kTimeLimit ? " (--max-time)" : "");
+        const bool master = failure.attribute == "MasterFilename";
+        const std::string notDownloaded =
+            failure.value + " (" + failure.attribute + ") could not be downloaded: " + cause;
+        log.WriteInfo(kDownloadTag, PMString((master ? "the master " : "the image ") + notDownloaded));
+        if (master)
+            failedMasters.push_back("master " + notDownloaded);
+        else
+            failedImages.try_emplace(ImageSourceKey(failure.attribute, failure.value), cause);
+    }
+}
+
 void MTRunReport::Warn(Warning warning, std::string& lines) {
     lines.append("layout-host ").append(command).append(": warning: ").append(warning.document);
     if (!warning.documentName.empty() || warning.line > 0) {
@@ -579,9 +601,14 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
         const auto whose = [&]() { return " (" + PMString(sourceName).GetUTF8String() + " of " + what() + ")"; };
         const IDFile file = images->ResolveImageFile(source);
         PMReal width, height;
-        if (file.IsEmpty())
-            onPages.push_back({"missing image " + source.GetUTF8String() + whose(), HostXML::GetSourceLine(imageRef)});
-        else if (!HostImages::GetNaturalSize(file, &width, &height))
+        if (file.IsEmpty()) {
+            // with why its download failed, when it did
+            std::string text = "missing image " + source.GetUTF8String() + whose();
+            const auto failed =
+                failedImages.find(ImageSourceKey(PMString(sourceName).GetUTF8String(), source.GetUTF8String()));
+            if (failed != failedImages.end()) text.append(": ").append(failed->second);
+            onPages.push_back({std::move(text), HostXML::GetSourceLine(imageRef)});
+        } else if (!HostImages::GetNaturalSize(file, &width, &height))
             onPages.push_back(
                 {"image " + source.GetUTF8String() + " cannot be placed: no picture of a known format" + whose(),
                  HostXML::GetSourceLine(imageRef)});
@@ -629,6 +656,9 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
     progressShown = false;
     // the warnings go out together, not in pieces of a line
     std::string lines;
+    // the masters that could not be downloaded, on the project file as a whole
+    for (std::string& master : failedMasters) Warn(Warning{project, std::string(), std::move(master)}, lines);
+    failedMasters.clear();
     for (const std::string& path : ResultFiles(result)) {
         if (Extension(path) != "indd") continue;
         auto it = checked.find(path);

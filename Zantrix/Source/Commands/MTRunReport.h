@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "MTTransfer.h"
 #include "PELogWriter.h"
 #include "PMString.h"
 #include "TPublisher.h"
@@ -38,6 +39,16 @@ public:
     // Tells on err that the run waits for another run that publishes into
     // the folder (TPublisher::waitingReceiver).
     void ReportWaiting(const PMString& folder);
+    // Logs each master and image the downloads before the run could not
+    // fetch (MTTransfer::GetLinkFailures), "the image NAME (LowResSrc) could
+    // not be downloaded: CAUSE" (an information entry, "Download"), and
+    // keeps why for the warnings: an image frame left empty for want of one
+    // says it ("missing image NAME (LowResSrc of ImageFrame): CAUSE"), and
+    // each such master is a warning on the project file ("master NAME
+    // (MasterFilename) could not be downloaded: CAUSE"). CAUSE is the
+    // download's (MTTransfer::DescribeLastFailure), with "(--max-time)"
+    // after a time limit passed.
+    void NoteFailedDownloads(const std::vector<MTTransfer::LinkFailure>& failures, PELogWriter& log);
     // Looks the document over as the run hands it on (built, saved and
     // exported, before it is closed) and keeps what it finds for its file.
     // highRes: the run took its images from their HighResSrc (else from
@@ -142,4 +153,9 @@ private:
     // file when a warning first needs one.
     std::vector<int32> documentLines;
     bool documentLinesRead = false;
+    // Why the downloads before the run failed: of each image, by its
+    // source ("LowResSrc" or "HighResSrc") and value (ImageSourceKey); of
+    // each master, in the order they were fetched, its warning's text.
+    std::unordered_map<std::string, std::string> failedImages;
+    std::vector<std::string> failedMasters;
 };

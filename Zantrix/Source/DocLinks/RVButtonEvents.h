@@ -30,8 +30,8 @@ public:
     // The document of the active context, AddRef'd; nil without one.
     static IDocument* QueryFrontDocument();
     // The cached copy of a media item in the folder (MTCachePath::FindMediaImage):
-    // "ID.jpg", ".jpeg", ".png" or ".gif", the first that exists whole as its
-    // download left it (MTTransfer::IsKeptWhole); "" when none does or the ID
+    // "ID.jpg", ".jpeg", ".png" or ".gif", the first the cache keeps, as a
+    // download would (MTTransfer::IsKeptWhole: no download cut short); "" when none does or the ID
     // could leave the folder (a separator, "..", a control character).
     static PMString FindCachedImage(const PMString& folder, const PMString& mediaID);
 };

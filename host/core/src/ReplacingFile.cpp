@@ -1,6 +1,7 @@
 #include "ReplacingFile.h"
 
 #include "FileJSON.h"
+#include "HostBoot.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -211,7 +212,7 @@ const Place& GetPlace() {
         Place p{};
         p.machine = ReadShortID("/etc/machine-id");
         if (p.machine == 0) p.machine = ReadShortID("/var/lib/dbus/machine-id");
-        p.boot = ReadShortID("/proc/sys/kernel/random/boot_id");
+        p.boot = ShortenID(HostBoot::GetID().data(), HostBoot::GetID().size());
         struct stat info;
         if (::stat("/proc/self/ns/pid", &info) == 0) p.pidNamespace = static_cast<uint32>(info.st_ino);
         return p;

@@ -113,8 +113,9 @@ void MakeRecordAnotherBoots(const std::string& path) {
 }
 
 // A file the cache holds before the download: whether the download keeps
-// it or fetches it again. Only a file whose record matches it is kept: its
-// length, and, written in another boot (before a crash), its bytes too.
+// it or fetches it again. Only a file whose record does not match it (its
+// length, and, written in another boot (before a crash), its bytes too) is
+// fetched again; one without a record is no download's and is kept.
 struct KeptFileCase {
     const char* name;
     void (*change)(const std::string& path);  // what became of the stored file since
@@ -126,7 +127,7 @@ const KeptFileCase kKeptFiles[] = {
     {"CutShort", [](const std::string& path) { fs::resize_file(path, 1000); }, true},
     {"Empty", [](const std::string& path) { fs::resize_file(path, 0); }, true},
     {"LongerThanItsRecord", [](const std::string& path) { fs::resize_file(path, 120000); }, true},
-    {"WithoutARecord", [](const std::string& path) { ::removexattr(path.c_str(), "user.zantrix.download"); }, true},
+    {"WithoutARecord", [](const std::string& path) { ::removexattr(path.c_str(), "user.zantrix.download"); }, false},
     {"ARecordOfAnotherForm",
      [](const std::string& path) { ::setxattr(path.c_str(), "user.zantrix.download", "100000", 6, 0); }, true},
     {"UserFileOfItsName",
@@ -134,7 +135,13 @@ const KeptFileCase kKeptFiles[] = {
          fs::remove(path);
          WriteFileText(path, "the user's");
      },
-     true},
+     false},
+    {"CutWithoutARecord",
+     [](const std::string& path) {
+         ::removexattr(path.c_str(), "user.zantrix.download");
+         fs::resize_file(path, 1000);
+     },
+     false},
     {"WholeWrittenInAnotherBoot", [](const std::string& path) { MakeRecordAnotherBoots(path); }, false},
     {"OtherBytesWrittenInAnotherBoot",
      [](const std::string& path) {
@@ -150,7 +157,7 @@ const KeptFileCase kKeptFiles[] = {
 
 class KeptFileTest : public TransferTest, public ::testing::WithParamInterface<KeptFileCase> {};
 
-TEST_P(KeptFileTest, IsKeptOnlyWhenItsRecordMatchesIt) {
+TEST_P(KeptFileTest, IsFetchedAgainOnlyWhenItsRecordDoesNotMatchIt) {
     const KeptFileCase& c = GetParam();
     std::string body;
     for (int i = 0; i < 100000; ++i) body += static_cast<char>('a' + i % 19);
@@ -226,6 +233,132 @@ TEST_P(RecordTest, HoldsTheLengthAndChecksumOfTheBody) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, RecordTest, ::testing::ValuesIn(kRecords), CaseNameOf<&RecordCase::name>());
 
+// A record is read strictly, in the form a download writes: "1", the
+// length in decimal digits alone, the checksum in exactly 16 hex digits and
+// the boot ID as written. A record of any other form does not match its
+// file, which is then fetched again. Made from the fields of the record a
+// download wrote: its length, checksum and boot ID.
+struct RecordFormCase {
+    const char* name;
+    std::string (*make)(const std::string& length, const std::string& checksum, const std::string& boot);
+    bool kept;
+};
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The length as the negative number that wraps round to it in 64 bits.
+std::string WrappingNegative(const std::string& length) { return "-" + std::to_string(0 - std::stoull(length)); }
+
+const RecordFormCase kRecordForms[] = {
+    {"AsWritten", [](auto& l, auto& c, auto& b) { return "1 " + l + " " + c + " " + b; }, true},
+    {"UpperCaseChecksum", [](auto& l, auto& c, auto& b) { return "1 " + l + " " + Upper(c) + " " + b; }, true},
+    {"LeadingZeros", [](auto& l, auto& c, auto& b) { return "1 000" + l + " " + c + " " + b; }, true},
+    {"SignedLength", [](auto& l, auto& c, auto& b) { return "1 +" + l + " " + c + " " + b; }, false},
+    {"NegativeLengthThatWraps",
+     [](auto& l, auto& c, auto& b) { return "1 " + WrappingNegative(l) + " " + c + " " + b; }, false},
+    {"BlankBeforeTheLength", [](auto& l, auto& c, auto& b) { return "1  " + l + " " + c + " " + b; }, false},
+    {"LengthPastSixtyFourBits",
+     [](auto& l, auto& c, auto& b) { return "1 " + l + "00000000000000000000 " + c + " " + b; }, false},
+    {"HexLength", [](auto& l, auto& c, auto& b) { return "1 0x" + l + " " + c + " " + b; }, false},
+    {"NoLength", [](auto&, auto& c, auto& b) { return "1  " + c + " " + b; }, false},
+    {"ShortChecksum", [](auto& l, auto& c, auto& b) { return "1 " + l + " " + c.substr(1) + " " + b; }, false},
+    {"LongChecksum", [](auto& l, auto& c, auto& b) { return "1 " + l + " 0" + c + " " + b; }, false},
+    {"ChecksumWithAPrefix", [](auto& l, auto& c, auto& b) { return "1 " + l + " 0x" + c.substr(2) + " " + b; }, false},
+    {"ChecksumWithASign", [](auto& l, auto& c, auto& b) { return "1 " + l + " +" + c.substr(1) + " " + b; }, false},
+    {"OtherVersion", [](auto& l, auto& c, auto& b) { return "2 " + l + " " + c + " " + b; }, false},
+    {"NoBootID", [](auto& l, auto& c, auto&) { return "1 " + l + " " + c; }, false},
+    {"EmptyBootID", [](auto& l, auto& c, auto&) { return "1 " + l + " " + c + " "; }, false},
+    {"BlankAfterTheBootID", [](auto& l, auto& c, auto& b) { return "1 " + l + " " + c + " " + b + " "; }, false},
+    {"LineEndAfterTheBootID", [](auto& l, auto& c, auto& b) { return "1 " + l + " " + c + " " + b + "\n"; }, false},
+    {"BytesAfterAZero",
+     [](auto& l, auto& c, auto& b) { return "1 " + l + " " + c + " " + b + std::string(1, '\0') + "x"; }, false},
+};
+
+class RecordFormTest : public TransferTest, public ::testing::WithParamInterface<RecordFormCase> {};
+
+TEST_P(RecordFormTest, IsReadOnlyInTheFormADownloadWrites) {
+    Serve(ScriptedReply::Ok(std::string(5000, 'r'), "image/jpeg"));
+    ASSERT_TRUE(Download("kept.jpg"));
+    const std::string path = dir.File("kept.jpg");
+    const std::string written = RecordOf(path);
+    const size_t first = written.find(' ', 2), second = written.find(' ', first + 1);
+    ASSERT_NE(std::string::npos, second) << written;
+    const std::string length = written.substr(2, first - 2), checksum = written.substr(first + 1, second - first - 1),
+                      boot = written.substr(second + 1);
+    ASSERT_EQ("5000", length);
+    ASSERT_EQ(16u, checksum.size());
+    // This boot's: its bytes are not read again, only its length is compared.
+    const std::string record = GetParam().make(length, checksum, boot);
+    ASSERT_EQ(0, ::setxattr(path.c_str(), "user.zantrix.download", record.data(), record.size(), 0));
+    EXPECT_EQ(GetParam().kept, MTTransfer::IsKeptWhole(IDFile(path)) != kFalse) << record;
+    server.ClearRequests();
+    EXPECT_TRUE(Download("kept.jpg"));
+    EXPECT_EQ(GetParam().kept ? 0u : 1u, server.RequestCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordFormTest, ::testing::ValuesIn(kRecordForms), CaseNameOf<&RecordFormCase::name>());
+
+// A file at a download's target when the server no longer has it (404):
+// one without a record is no download's, so an image, a thumbnail or a
+// flag is kept and not fetched, and an XML or a master, fetched again as
+// always, stays when that fails; one whose record does not match it is
+// fetched again and, that failing, goes, as does an earlier download of
+// an XML.
+struct PresentFileCase {
+    const char* name;
+    const char* file;
+    void (*change)(const std::string& path);  // what became of it after its download
+    bool fetched;
+    bool stays;
+};
+
+void RemoveRecord(const std::string& path) { ASSERT_EQ(0, ::removexattr(path.c_str(), "user.zantrix.download")); }
+
+const PresentFileCase kPresentFiles[] = {
+    {"ImageWithoutARecord", "garden_low.png", &RemoveRecord, false, true},
+    {"ThumbnailWithoutARecord", "{MD-1}_th.jpg", &RemoveRecord, false, true},
+    {"FlagWithoutARecord", "nl.gif", &RemoveRecord, false, true},
+    {"XmlWithoutARecord", "item.xml", &RemoveRecord, true, true},
+    {"MasterWithoutARecord", "master.InDd", &RemoveRecord, true, true},
+    {"ImageCutShortOfItsRecord", "garden_low.png", [](const std::string& path) { fs::resize_file(path, 100); }, true,
+     false},
+    {"ImageOfOtherBytesWrittenInAnotherBoot", "garden_low.png",
+     [](const std::string& path) {
+         std::string bytes = ReadFileText(path);
+         bytes[10] ^= 1;
+         WriteFileText(path, bytes);  // in place: the record stays
+         MakeRecordAnotherBoots(path);
+     },
+     true, false},
+    {"XmlWithItsRecord", "item.xml", [](const std::string&) {}, true, false},
+};
+
+class PresentFileTest : public TransferTest, public ::testing::WithParamInterface<PresentFileCase> {};
+
+TEST_P(PresentFileTest, IsFetchedAndLostOnlyWhenADownloadWroteIt) {
+    const PresentFileCase& c = GetParam();
+    Serve(ScriptedReply::Ok(std::string(3000, 'p'), "application/octet-stream"));
+    ASSERT_TRUE(Download(c.file));
+    c.change(dir.File(c.file));
+    const std::string before = ReadFileText(dir.File(c.file));
+    Serve(ScriptedReply::Status(404, "Not Found", "<html>no</html>"));
+    server.ClearRequests();
+    EXPECT_EQ(!c.fetched, Download(c.file) != kFalse);
+    EXPECT_EQ(c.fetched ? 1u : 0u, server.RequestCount());
+    if (c.stays) {
+        EXPECT_EQ(std::vector<std::string>{c.file}, Names(dir.Path()));
+        EXPECT_EQ(before, ReadFileText(dir.File(c.file)));
+    } else {
+        EXPECT_TRUE(Names(dir.Path()).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PresentFileTest, ::testing::ValuesIn(kPresentFiles),
+                         CaseNameOf<&PresentFileCase::name>());
+
 // Functions that act as a file system that takes no extended attributes.
 ssize_t RefuseGetRecord(int, const char*, void*, size_t) {
     errno = ENOTSUP;
@@ -287,15 +420,16 @@ TEST_F(TransferTest, ADownloadWithItsRecordIsNotSyncedOneWithoutIs) {
     server.ClearRequests();
     EXPECT_TRUE(Download("empty.jpg"));
     EXPECT_EQ(0u, server.RequestCount());
-    // with them, a file without one is fetched again
+    // with them, a file without one is no download's, and is kept as well
     MTTransfer::SetRecordFunctions(nullptr, nullptr);
     EXPECT_TRUE(Download("empty.jpg"));
-    EXPECT_EQ(1u, server.RequestCount());
-    EXPECT_EQ(body, ReadFileText(dir.File("empty.jpg")));
+    EXPECT_EQ(0u, server.RequestCount());
+    EXPECT_EQ("", ReadFileText(dir.File("empty.jpg")));
 }
 
 // Every failure leaves nothing under the target name, not even the file
-// that was there before, and no temporary file.
+// an earlier download stored there, and no temporary file; a file there
+// that no download wrote (it carries no record) stays as it was.
 struct FailureCase {
     const char* name;
     ScriptedReply reply;
@@ -306,9 +440,14 @@ class DownloadFailureTest : public TransferTest, public ::testing::WithParamInte
 TEST_P(DownloadFailureTest, LeavesNoFile) {
     Serve(GetParam().reply);
     WriteFileText(dir.File("earlier.xml"), "earlier");
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("earlier.xml"))));
     EXPECT_FALSE(Download("earlier.xml"));
     EXPECT_FALSE(Download("new.jpg"));
     EXPECT_TRUE(Names(dir.Path()).empty());
+    WriteFileText(dir.File("users.xml"), "the user's");
+    EXPECT_FALSE(Download("users.xml"));
+    EXPECT_EQ(std::vector<std::string>{"users.xml"}, Names(dir.Path()));
+    EXPECT_EQ("the user's", ReadFileText(dir.File("users.xml")));
 }
 
 ScriptedReply Redirect() {
@@ -378,6 +517,7 @@ TEST_F(TransferTest, AFileThatTakesNoMoreFailsAndLeavesNothing) {
     const std::string body(300000, 'w');
     Serve(ScriptedReply::Ok(body, "image/jpeg"));
     WriteFileText(dir.File("earlier.xml"), "earlier");
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("earlier.xml"))));
     struct rlimit before {};
     ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
     struct sigaction ignore {
@@ -1038,6 +1178,97 @@ TEST_F(LinksTest, ExistingLocalImageIsNotFetched) {
         0);
     EXPECT_EQ(std::vector<std::string>{std::string(kHandler) + "cut.jpg"}, Fetched());
     EXPECT_EQ(std::string("file:") + kHandler + "cut.jpg", ReadFileText(dir.File("cut.jpg")));
+}
+
+// An image is taken as it is named only where the builders would take it
+// so: a file that exists in the project folder (the XML's) or the cache.
+// A name that leads elsewhere (read against the working folder, say) is
+// fetched into the XML's folder, under the cache rule; the failures are
+// noted with why, a master's too.
+struct NamedFileCase {
+    const char* name;
+    const char* workingFolder;  // "work" (outside the folders) or "project"
+    const char* file;           // made there: in the test's folder, or "cache/..." in the application cache
+    const char* value;          // the LowResSrc; "@/" stands for where the file is made
+    bool fetched;
+};
+
+const NamedFileCase kNamedFiles[] = {
+    {"ANameOfTheWorkingFolder", "work", "work/garden_low.png", "garden_low.png", true},
+    {"APathOutsideTheFolders", "work", "work/garden_low.png", "@/work/garden_low.png", true},
+    {"ANameOfTheWorkingFolderInTheProjectFolder", "project", "project/garden_low.png", "garden_low.png", false},
+    {"APathInTheProjectFolder", "work", "project/pictures/garden_low.png", "@/project/pictures/garden_low.png", false},
+    {"APathInTheCache", "work", "cache/garden_low.png", "@/cache/garden_low.png", false},
+    {"AMissingPathInTheProjectFolder", "work", "work/other.png", "@/project/pictures/garden_low.png", true},
+};
+
+class NamedFileTest : public LinksTest, public ::testing::WithParamInterface<NamedFileCase> {
+protected:
+    void TearDown() override {
+        if (!workingFolder.empty()) EXPECT_EQ(0, ::chdir(workingFolder.c_str()));
+        if (!inCache.empty()) fs::remove_all(inCache);
+    }
+    // Where a path of the case lies: "cache/..." in a folder of the
+    // application cache of the test's own, any other in the test's folder.
+    std::string Place(const std::string& path) {
+        if (path.rfind("cache/", 0) != 0) return dir.File(path);
+        if (inCache.empty()) {
+            IDFile cache;
+            EXPECT_TRUE(FileUtils::GetAppCacheFolder(&cache));
+            inCache = cache.GetPath() + "/named-file-" + std::to_string(::getpid());
+        }
+        return inCache + path.substr(5);
+    }
+    std::string workingFolder, inCache;
+};
+
+TEST_P(NamedFileTest, IsFetchedUnlessTheBuildersTakeItAsNamed) {
+    const NamedFileCase& c = GetParam();
+    const std::string file = Place(c.file);
+    fs::create_directories(fs::path(file).parent_path());
+    for (const char* folder : {"work", "project/pictures"}) fs::create_directories(dir.File(folder));
+    ASSERT_TRUE(WriteFileText(file, "the user's picture"));
+    workingFolder = fs::current_path().string();
+    ASSERT_EQ(0, ::chdir(dir.File(c.workingFolder).c_str()));
+    std::string value = c.value;
+    if (value.rfind("@/", 0) == 0) value = Place(value.substr(2));
+    xmlPath = dir.File("project/item.xml");
+    Run("<B MasterFilename=\"m.indd\"/><I LowResSrc=\"" + value + "\"/>", 0);
+    std::vector<std::string> expected{std::string(kHandler) + "m.indd"};
+    if (c.fetched) expected.push_back(std::string(kHandler) + MTTransfer::EscapeQueryValue(value));
+    EXPECT_EQ(expected, Fetched());
+    // fetched into the XML's folder, the user's file left as it was
+    const std::string fetched = dir.File("project/garden_low.png");
+    EXPECT_EQ(c.fetched, Exists(fetched) && ReadFileText(fetched) != "the user's picture");
+    EXPECT_EQ("the user's picture", ReadFileText(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedFileTest, ::testing::ValuesIn(kNamedFiles), CaseNameOf<&NamedFileCase::name>());
+
+// The masters and images that could not be fetched are noted, each with
+// its attribute, its value and why, until the next link download.
+TEST_F(LinksTest, TheLinksThatCouldNotBeFetchedAreNotedWithWhy) {
+    server.SetHandler([](const RecordedRequest& r) {
+        return r.target.find("here") != std::string::npos ? ScriptedReply::Ok("here", "image/png")
+                                                          : ScriptedReply::Status(404, "Not Found", "<html>no</html>");
+    });
+    Run("<B MasterFilename=\"m.indd\"/><I LowResSrc=\"here.png\"/><I LowResSrc=\"gone.png\"/>", 0);
+    const std::vector<MTTransfer::LinkFailure> failures = MTTransfer::GetLinkFailures();
+    ASSERT_EQ(2u, failures.size());
+    EXPECT_EQ("MasterFilename", failures[0].attribute);
+    EXPECT_EQ("m.indd", failures[0].value);
+    EXPECT_EQ(MTTransfer::kOtherFailure, failures[0].failure);
+    EXPECT_EQ("the download failed: the server answered HTTP 404", failures[0].cause);
+    EXPECT_EQ("LowResSrc", failures[1].attribute);
+    EXPECT_EQ("gone.png", failures[1].value);
+    EXPECT_EQ("the download failed: the server answered HTTP 404", failures[1].cause);
+    // none once all are fetched, and none after the failure is forgotten
+    Run("<I LowResSrc=\"here.png\"/>", 0);
+    EXPECT_TRUE(MTTransfer::GetLinkFailures().empty());
+    Run("<I LowResSrc=\"gone.png\"/>", 0);
+    EXPECT_EQ(1u, MTTransfer::GetLinkFailures().size());
+    MTTransfer::ForgetLastFailure();
+    EXPECT_TRUE(MTTransfer::GetLinkFailures().empty());
 }
 
 TEST_F(LinksTest, UnclosedValueRunsToTheEnd) {

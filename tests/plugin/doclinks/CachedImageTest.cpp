@@ -72,6 +72,20 @@ TEST(CachedImageWholeTest, AFileCutShortOfItsDownloadIsNotTaken) {
     EXPECT_EQ("", MTCachePath::FindMediaImage(IDFile(folder), PMString("{MD-1}")).GetPath());
 }
 
+// A cached file that carries no download record (put there by a copy or
+// an earlier build) is taken, as a download keeps it: the look-ups and the
+// downloads agree.
+TEST(CachedImageWholeTest, AFileWithoutARecordIsTaken) {
+    TempDir root;
+    const std::string folder = root.Path() + "/ImageViewer";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/{MD-1}.png";
+    ASSERT_TRUE(WriteFileText(file, "an image copied in"));
+    EXPECT_TRUE(MTTransfer::IsKeptWhole(IDFile(file)));
+    EXPECT_EQ(file, RVButtonEvents::FindCachedImage(PMString(folder.c_str()), PMString("{MD-1}")).GetUTF8String());
+    EXPECT_EQ(file, MTCachePath::FindMediaImage(IDFile(folder), PMString("{MD-1}")).GetPath());
+}
+
 INSTANTIATE_TEST_SUITE_P(MediaIDs, CachedImageTest, ::testing::ValuesIn(kCases), CaseNameOf<&CachedImageCase::label>());
 
 }  // namespace
