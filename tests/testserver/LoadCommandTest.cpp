@@ -488,7 +488,7 @@ TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
 class InWorkingFolder {
 public:
     explicit InWorkingFolder(const std::string& folder) : before(fs::current_path().string()) {
-        ::setenv("ZX_BIN_DIR", fs::absolute(BinDir()).c_str(), 1);
+        ::setenv("ZX_BIN_DIR", fs::absolute(BuildBinDir()).c_str(), 1);
         changed = ::chdir(folder.c_str()) == 0;
     }
     ~InWorkingFolder() {
