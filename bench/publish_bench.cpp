@@ -31,7 +31,6 @@
 // the median and the least.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "BenchHostMain.h"
 #include "BenchXML.h"
 #include "DocumentModel.h"
@@ -295,53 +295,11 @@ void BM_Durability(benchmark::State& state) {
 
 // ---------------------------------------------------------------- the publish command
 
-fs::path LayoutHost() {
-    const char* other = std::getenv("ZX_BENCH_LAYOUT_HOST");
-    if (other && *other) return fs::path(other);
-    return fs::read_symlink("/proc/self/exe").parent_path() / "layout-host";
-}
-
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
-
-// A child process as the parent sees it: from fork to its end on the wall
-// clock, and the processor time (user and system) of the child and of every
-// child it waited for.
-struct ChildRun {
-    bool ok = false;
-    int status = -1;
-    double seconds = 0;
-    double cpuSeconds = 0;
-};
-
-ChildRun WaitForChild(pid_t pid, std::chrono::steady_clock::time_point start) {
-    ChildRun r;
-    if (pid < 0) return r;
-    int status = 0;
-    rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid) return r;
-    r.seconds = Seconds(start);
-    r.cpuSeconds = Seconds(use.ru_utime) + Seconds(use.ru_stime);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.ok = r.status == 0;
-    return r;
-}
+fs::path LayoutHost() { return LayoutHostNamedBy("ZX_BENCH_LAYOUT_HOST"); }
 
 // `layout-host publish PROJECT` in a child process, its output dropped.
 ChildRun RunPublishCommand(const fs::path& project) {
-    const std::string host = LayoutHost().string(), cache = (Work() / "command-cache").string();
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        execl(host.c_str(), "layout-host", "--cache-root", cache.c_str(), "publish", project.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return WaitForChild(pid, start);
+    return ::RunPublishCommand(LayoutHost(), Work() / "command-cache", project);
 }
 
 // The baseline in a child process of its own, timed as the command is:

@@ -620,19 +620,19 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     if (!HasItemsOnPages(document)) found.push_back({"the document was built with no page items", 0});
     for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
         const UIDRef story(document.GetDataBase(), HostStories::GetNthStory(document, i));
-        const bool overset = HostComposition::IsOverset(story);
-        const std::vector<UTF32TextChar> missing = HostComposition::GetMissingGlyphs(story);
-        if (!overset && missing.empty()) continue;
+        // the check keeps no composition: a Book's documents stay open
+        // until all are saved, and each holds what it held before
+        HostComposition::StoryCheck check;
+        if (!HostComposition::CheckStory(story, &check) || (!check.overset && check.missingGlyphs.empty())) continue;
         const StoryPlace place = FindStoryPlace(story, frames);
-        if (overset) {
-            const int32 lines = HostComposition::CountOversetLines(story);
-            found.push_back({"overset text: " + place.what + " has " + std::to_string(lines) +
+        if (check.overset) {
+            found.push_back({"overset text: " + place.what + " has " + std::to_string(check.oversetLines) +
                                  " line(s) that do not fit its frames",
                              place.line});
         }
-        if (!missing.empty()) {
+        if (!check.missingGlyphs.empty()) {
             std::string codes;
-            for (UTF32TextChar c : missing) {
+            for (UTF32TextChar c : check.missingGlyphs) {
                 char code[16];
                 std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
                 codes += code;

@@ -90,6 +90,21 @@ bool16 Compose(const UIDRef& story, StoryComposition* result);
 ErrorCode Recompose(const UIDRef& storyOrFrame);
 bool16 IsOverset(const UIDRef& storyOrFrame);
 int32 CountOversetLines(const UIDRef& storyOrFrame);
+// What a run's check of a story finds: whether it is overset, its overset
+// lines (0 when it is not) and the characters no installed face has.
+struct StoryCheck {
+    bool16 overset = kFalse;
+    int32 oversetLines = 0;
+    std::vector<UTF32TextChar> missingGlyphs;
+};
+// The check of the story (or a frame's story) as IsOverset,
+// CountOversetLines and GetMissingGlyphs answer it; false for no story.
+// It keeps nothing of the composition it makes: a story whose composition
+// is kept is answered from it, else it is composed and let go (its
+// paragraphs' settings pooled as when the document closes), so checking
+// every story of many open documents holds one story's composition at a
+// time.
+bool16 CheckStory(const UIDRef& storyOrFrame, StoryCheck* out);
 // The range a text frame shows; false for no text frame.
 bool16 GetFrameTextRange(const UIDRef& frame, int32* start, int32* end);
 int32 CountFrameLines(const UIDRef& frame);

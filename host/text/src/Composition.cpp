@@ -442,6 +442,20 @@ void AddToPool(const std::string& file, size_t key, const std::shared_ptr<SetPar
     }
 }
 
+// Pools the settings of a document's compositions that go, by the file it
+// belongs to (none for a document of no file): up to kPooledCharacters of
+// text, or all of theirs when they have more.
+void PoolSettings(const std::string& file, const std::vector<const StoryCache*>& going) {
+    if (file.empty() || going.empty()) return;
+    const size_t fileKey = FileKey(file);
+    size_t characters = 0;
+    for (const StoryCache* c : going)
+        for (const Paragraph& p : c->laid) characters += p.set->Input().text.size();
+    const size_t most = std::max(kPooledCharacters, characters);
+    for (const StoryCache* c : going)
+        for (const Paragraph& p : c->laid) AddToPool(file, fileKey ^ p.hash, p.set, most);
+}
+
 // Set while a story is composed afresh: it takes nothing from the pool.
 bool& SettingAfresh() {
     static bool afresh = false;
@@ -1543,15 +1557,9 @@ void ForgetCompositions(uint64 serial, const std::string& file) {
     const std::pair<uint64, uint32> first(serial, 0), next(serial + 1, 0);
     auto& cache = Cache();
     const auto from = cache.lower_bound(first), to = cache.lower_bound(next);
-    if (!file.empty() && from != to) {
-        const size_t fileKey = FileKey(file);
-        size_t characters = 0;
-        for (auto it = from; it != to; ++it)
-            for (const Paragraph& p : it->second.cache.laid) characters += p.set->Input().text.size();
-        const size_t most = std::max(kPooledCharacters, characters);
-        for (auto it = from; it != to; ++it)
-            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, fileKey ^ p.hash, p.set, most);
-    }
+    std::vector<const StoryCache*> closing;
+    for (auto it = from; it != to; ++it) closing.push_back(&it->second.cache);
+    PoolSettings(file, closing);
     for (auto it = from; it != to; ++it) UseOrder().erase(it->second.use);
     cache.erase(from, to);
     auto& findings = KeptFindings();
@@ -1659,6 +1667,34 @@ bool16 IsOverset(const UIDRef& storyOrFrame) {
     if (const StoryFindings* f = FindingsOf(story)) return f->overset;
     StoryCache* c = ComposeCached(story);
     return c && c->result.oversetStart >= 0;
+}
+
+bool16 CheckStory(const UIDRef& storyOrFrame, StoryCheck* out) {
+    if (!out) return kFalse;
+    *out = StoryCheck();
+    const UIDRef story = StoryRefOf(storyOrFrame);
+    if (const StoryFindings* f = FindingsOf(story)) {
+        out->overset = f->overset;
+        out->oversetLines = f->oversetLines;
+        out->missingGlyphs = f->missing;
+        return kTrue;
+    }
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s) return kFalse;
+    // A composition kept before answers and stays; else the story is
+    // composed aside, and its settings go to the pool as a closing
+    // document's do.
+    const bool kept = Cache().count(CacheKey(t->serial, story.GetUID().Get())) > 0;
+    StoryCache aside;
+    StoryCache* c = ComposeInto(t, s, story, kept ? CacheOf(t, story.GetUID()) : aside, false);
+    out->overset = c->result.oversetStart >= 0;
+    out->oversetLines = OversetLinesOf(c);
+    out->missingGlyphs = MissingGlyphsOf(*c);
+    IDFile file;
+    if (!kept && HostDocuments::GetFile(HostDocuments::GetDocumentOf(t->db), &file))
+        PoolSettings(file.GetPath(), {&aside});
+    return kTrue;
 }
 
 int32 CountOversetLines(const UIDRef& storyOrFrame) {

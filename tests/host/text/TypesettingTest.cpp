@@ -8,6 +8,7 @@
 #include "Appearance.h"
 #include "CaseName.h"
 #include "DocumentPreferences.h"
+#include "SettingMemory.h"
 #include "TextSetter.h"
 #include "TextTestSupport.h"
 #include "TextVariables.h"
@@ -752,6 +753,121 @@ TEST_F(KeptCompositionsTest, TheLeastRecentlyUsedCompositionGoesFirst) {
     EXPECT_EQ(settings, HostComposition::CountParagraphSettings()) << "kept";
     ASSERT_TRUE(HostComposition::GetFrameTextRange(b, &start, &end));
     EXPECT_LT(settings, HostComposition::CountParagraphSettings()) << "gone: set again";
+}
+
+// ---------------------------------------------------------------- the run's check of a story
+
+// What a run checks of a story, asked at once: as the separate questions
+// answer on a fresh composition.
+struct CheckCase {
+    const char* name;
+    std::string text;
+    PMReal height;
+    bool throughFrame;  // asked by the story's frame
+    bool overset;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+const CheckCase kCheckCases[] = {
+    {"TextThatFits", "A few words.", 60, false, false},
+    {"AMissingGlyph", "A few words \xEE\x80\x80.", 60, false, false},
+    {"OversetText", kLongText, 60, false, true},
+    {"OversetTextAskedByItsFrame", kLongText, 60, true, true},
+    {"AnEmptyStory", "", 60, false, false},
+    {"AFrameTooSmallForALine", "Words", 4, false, true},
+};
+
+class StoryChecks : public TypesettingTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(StoryChecks, AnswerAsTheSeparateQuestions) {
+    const CheckCase& c = GetParam();
+    const UIDRef frame = Frame(10, 10, 200, c.height);
+    const UIDRef story = StoryOf(frame);
+    Put(story, c.text);
+    HostComposition::StoryCheck check;
+    ASSERT_TRUE(HostComposition::CheckStory(c.throughFrame ? frame : story, &check));
+    EXPECT_EQ(c.overset, check.overset != kFalse);
+
+    ASSERT_EQ(kSuccess, HostComposition::Recompose(story));
+    EXPECT_EQ(HostComposition::IsOverset(story), check.overset);
+    EXPECT_EQ(HostComposition::CountOversetLines(story), check.oversetLines);
+    EXPECT_EQ(HostComposition::GetMissingGlyphs(story), check.missingGlyphs);
+    EXPECT_EQ(c.overset, check.oversetLines > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, StoryChecks, ::testing::ValuesIn(kCheckCases), CaseNameOf<&CheckCase::name>());
+
+TEST_F(TypesettingTest, TheCheckOfNoStoryFindsNothing) {
+    HostComposition::StoryCheck check;
+    check.overset = kTrue;
+    EXPECT_FALSE(HostComposition::CheckStory(Ref(UID(999999)), &check));
+    EXPECT_FALSE(check.overset);
+    EXPECT_FALSE(HostComposition::CheckStory(StoryOf(Frame(10, 10, 200, 60)), nullptr));
+}
+
+// A run checks every story of every document it built while a Book's
+// documents stay open: the check holds no composition, so the settings
+// live after checking them all are those live before, where asking
+// whether each is overset keeps each one's composition.
+TEST_F(TypesettingTest, TheCheckKeepsNoCompositionItMade) {
+    std::vector<UIDRef> stories;
+    for (int i = 0; i < 8; ++i) {
+        stories.push_back(StoryOf(Frame(10, 10 + 70 * i, 200, 60)));
+        Put(stories.back(), kLongText + " " + std::to_string(i));
+    }
+    const size_t live = textsetter::CountLiveSettingBytes();
+    for (const UIDRef& story : stories) {
+        HostComposition::StoryCheck check;
+        ASSERT_TRUE(HostComposition::CheckStory(story, &check));
+        EXPECT_TRUE(check.overset);
+    }
+    EXPECT_EQ(live, textsetter::CountLiveSettingBytes());
+    for (const UIDRef& story : stories) EXPECT_TRUE(HostComposition::IsOverset(story));
+    EXPECT_LT(live, textsetter::CountLiveSettingBytes());
+}
+
+// A composition kept before the check answers it and stays: asked again,
+// nothing is set or placed again.
+TEST_F(TypesettingTest, TheCheckOfAKeptCompositionKeepsIt) {
+    const UIDRef frame = Frame(10, 10, 200, 60);
+    const UIDRef story = StoryOf(frame);
+    Put(story, kLongText);
+    ASSERT_TRUE(HostComposition::IsOverset(story));
+    const int32 lines = HostComposition::CountOversetLines(story);
+    const int64 settings = HostComposition::CountParagraphSettings();
+    const int64 placements = HostComposition::CountFramePlacements();
+    HostComposition::StoryCheck check;
+    ASSERT_TRUE(HostComposition::CheckStory(frame, &check));
+    EXPECT_TRUE(check.overset);
+    EXPECT_EQ(lines, check.oversetLines);
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+    int32 start = 0, end = 0;
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(frame, &start, &end));
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+    EXPECT_EQ(placements, HostComposition::CountFramePlacements());
+}
+
+// What the check set goes to the pool of the document's file, as when the
+// document closes: opened again from its file (as for a book's PDF), the
+// document sets none of its paragraphs again.
+TEST_F(TypesettingTest, TheCheckLeavesItsSettingsForTheDocumentsFile) {
+    const UIDRef frame = Frame(10, 10, 200, 300);
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += std::string(kProse) + " " + std::to_string(i) + "\r";
+    Put(StoryOf(frame), text);
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(fDir->File("checked.indd"))));
+    const int64 before = HostComposition::CountParagraphSettings();
+    HostComposition::StoryCheck check;
+    ASSERT_TRUE(HostComposition::CheckStory(StoryOf(frame), &check));
+    ASSERT_LT(before, HostComposition::CountParagraphSettings());
+    ASSERT_TRUE(HostDocuments::IsDocument(SaveAndReopen("checked.indd")));
+    const UIDRef story(fDoc.GetDataBase(), HostStories::GetNthStory(fDoc, 0));
+    const int64 settings = HostComposition::CountParagraphSettings();
+    StoryComposition again;
+    ASSERT_TRUE(HostComposition::Compose(story, &again));
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+    ExpectComposedAsFresh(story);
 }
 
 // ---------------------------------------------------------------- incremental placement in a thread
