@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -736,15 +737,25 @@ std::vector<int32> CountPagesOf(const K2Vector<UIDRef>& documents) {
 
 // Page-reference variables of the Book's documents; with convertVars each
 // document also gets its variables turned into text and its last page's
-// overflow, before the next document is handled.
-void UpdateBookVariables(const PMString& projectFolder, K2Vector<UIDRef>& documents, bool convertVars) {
+// overflow, before the next document is handled. A document that gains
+// pages so has numberAgain called (the book's numbering, so that the next
+// document's variables count the moved pages) before the next is handled.
+// true when a document gained pages.
+bool UpdateBookVariables(const PMString& projectFolder, K2Vector<UIDRef>& documents, bool convertVars,
+                         const std::function<void()>& numberAgain = nullptr) {
     TTOCHelper helper(projectFolder);
+    bool pagesAdded = false;
     for (const UIDRef& document : documents) {
         helper.UpdateVariables(document, &documents);
         if (!convertVars) continue;
         helper.ConvertVariablesToText(document);
+        const int32 pages = HostPages::CountPages(document);
         helper.DoLastPageOverflow(document);
+        if (HostPages::CountPages(document) == pages) continue;
+        pagesAdded = true;
+        if (numberAgain) numberAgain();
     }
+    return pagesAdded;
 }
 
 }  // namespace
@@ -1628,22 +1639,19 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
         if (placedFiles.count(IDFile(held.file).GetPath())) results.push_back(held.file);
 }
 
-bool TPublisher::SettleContents(BookRun& run, std::vector<int32>& pages, bool numberFirst) {
+void TPublisher::RemakeContents(BookRun& run) {
     const std::vector<int32> taken = CountPagesOf(run.tocDocuments);
-    if (taken == pages) return false;
-    if (numberFirst) UpdateBookNumbering(run.book, run.bookTag);
     TTOCHelper helper(run.projectFolder);
     for (const UIDRef& document : run.tocDocuments) helper.RemakeTOC(document);
     UpdateBookNumbering(run.book, run.bookTag);
     // Made once more, contents that take other pages again are told, not
     // made again: their page numbers may miss by the pages they took.
-    pages = CountPagesOf(run.tocDocuments);
+    const std::vector<int32> pages = CountPagesOf(run.tocDocuments);
     for (size_t i = 0; i < pages.size(); ++i) {
         IDFile file;
         if (pages[i] != taken[i] && HostDocuments::GetFile(run.tocDocuments[i], &file))
             Info(Join(kContentsUnsettled, FileUtils::IDFileToPMString(file)));
     }
-    return true;
 }
 
 void TPublisher::TellClosing(ClosingStep step, size_t count, size_t total) {
@@ -1760,21 +1768,29 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         Info("Updating toc and indexes");
         // A book's tables of contents list the book's page numbers: the
         // book is numbered before them, and again after them for the pages
-        // they added; contents that took other pages so (their flow, or
-        // later the last page's overflow) are made once more from the new
-        // numbering.
+        // they added; contents that took other pages so (their flow) are
+        // made once more from the new numbering.
         const bool numbersContents = haveBook && !run.tocDocuments.empty();
-        std::vector<int32> contentsPages = numbersContents ? CountPagesOf(run.tocDocuments) : std::vector<int32>();
+        const std::vector<int32> contentsPages =
+            numbersContents ? CountPagesOf(run.tocDocuments) : std::vector<int32>();
         if (numbersContents) UpdateBookNumbering(run.book, run.bookTag);
         UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
         if (haveBook) UpdateBookNumbering(run.book, run.bookTag);
-        if (numbersContents) SettleContents(run, contentsPages, false);
+        if (numbersContents && CountPagesOf(run.tocDocuments) != contentsPages) RemakeContents(run);
 
         Info("start of converting variables");
-        UpdateBookVariables(run.projectFolder, run.documents, run.convertVars);
-        // the variables count the pages again once the contents took more
-        if (numbersContents && run.convertVars && SettleContents(run, contentsPages, true))
+        // A book's document that gains pages by its last page's overflow
+        // moves every later page: the book is numbered again before the
+        // next document's variables are made; then the contents are made
+        // once more from the new numbering and the variables filled again
+        // (those turned into text stay as they were made).
+        const std::function<void()> numberAgain = [&] { UpdateBookNumbering(run.book, run.bookTag); };
+        const bool pagesAdded =
+            UpdateBookVariables(run.projectFolder, run.documents, run.convertVars, haveBook ? numberAgain : nullptr);
+        if (pagesAdded && haveBook) {
+            if (numbersContents) RemakeContents(run);
             UpdateBookVariables(run.projectFolder, run.documents, false);
+        }
         Info("end of converting variables");
 
         if (run.snapshot) {

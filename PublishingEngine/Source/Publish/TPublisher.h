@@ -90,8 +90,9 @@ public:
     static constexpr const char* kUnfinishedOutput = "unfinished output: ";
     // The information entry of a book's contents document (TableOfContents
     // or Index) whose page count changed again when its contents were made
-    // once more from the book's numbering after it took other pages: its
-    // entries may miss by the pages it took. The prefix and the path.
+    // once more from the book's numbering after it or another document took
+    // other pages: its entries may miss by the pages it took. The prefix and
+    // the path.
     static constexpr const char* kContentsUnsettled = "contents took other pages again: ";
     // Told, with the project folder, when Publish finds another run (of
     // this process or another) holding that folder and waits for it to end
@@ -255,13 +256,13 @@ private:
     // as not written.
     void StopInExport(const PMString& path);
     void TellClosing(ClosingStep step, size_t count, size_t total);
-    // The book's contents documents took other pages than the counts
-    // (their flow, their last page's overflow): the book is numbered again
-    // (first, with numberFirst; in any case after) and their contents made
-    // once more from that numbering, and the counts are theirs then (a
-    // change again an information entry, kContentsUnsettled). false when
-    // they took none.
-    bool SettleContents(BookRun& run, std::vector<int32>& pages, bool numberFirst);
+    // The book's pages moved after its contents were made (the contents
+    // took other pages, or a document gained pages by its last page's
+    // overflow), the book numbered since: the contents documents' contents
+    // are made once more from that numbering and the book numbered after.
+    // A contents document whose page count changes so is an information
+    // entry (kContentsUnsettled), never made a third time.
+    void RemakeContents(BookRun& run);
     // Puts the Book's held documents (and in a Book without book their
     // exports) in place together and lists them in the results after the
     // book; stopping, it removes them and names those that had no earlier

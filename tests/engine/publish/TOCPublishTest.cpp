@@ -2,13 +2,16 @@
 // run: a book of documents whose variables count the book's pages, the
 // conversion of variables to text with the last page's overflow, and a
 // table of contents regenerated from the book and flowed on to new pages;
-// the same project through `layout-host publish` and `dump`.
+// the book numbered again and its contents made once more when the
+// contents or a chapter take other pages; the same project through
+// `layout-host publish` and `dump`.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "Composition.h"
@@ -37,7 +40,7 @@ std::string Heading(const std::string& text) {
     return "<TextFrame Z-Index='1' X='150' Y='100' Width='200' Height='50'><ParagraphStyle Style='Heading'>" + text +
            "</ParagraphStyle></TextFrame>";
 }
-std::string Var(const char* name) { return std::string("<InsertVar Name='") + name + "'/>"; }
+std::string Var(const std::string& name) { return "<InsertVar Name='" + name + "'/>"; }
 // n empty pages.
 std::string Pages(int n) {
     std::string s;
@@ -433,20 +436,45 @@ TEST_F(TOCPublish, PageNumbersAreReadAsNumbers) {
     HostDocuments::CloseDocument(doc);
 }
 
+// What a chapter of ChaptersBook holds besides its heading: attributes of
+// its Document and of its Page, and the Page's other items.
+struct ChapterParts {
+    std::string document, page, items;
+};
+
+// The parts with two pages' text added on the layer "flow" of a page made
+// from flow.indd (MakeFlowMaster): with ConvertVars the last page's
+// overflow gives the chapter one more page.
+ChapterParts OverflowingChapter(ChapterParts parts = ChapterParts()) {
+    std::string words;
+    for (int i = 0; i < 100; ++i) words += "word ";
+    parts.document += " MasterFilename=\"flow.indd\"";
+    parts.page += " MasterPrefix='A' MasterBase='Master'";
+    parts.items += Frame(words, "LayerName='flow'", "400");
+    return parts;
+}
+
+// The heading of chapter i (from 1) of ChaptersBook.
+std::string ChapterHeading(int i) {
+    char heading[32];
+    std::snprintf(heading, sizeof heading, "Chapter %03d", i);
+    return heading;
+}
+
 // The chapters of a book numbered straight on (PageOrder "Previous"), each
-// one page with its heading ("Chapter 001", ...), after a table-of-contents
-// document made from tocmaster.indd whose Flow lets its contents flow onto
-// added pages.
-std::string ChaptersBook(int chapters, const std::string& bookAttributes) {
+// one page with its heading (ChapterHeading) and the parts `parts` gives
+// it, after a table-of-contents document made from tocmaster.indd whose
+// Flow lets its contents flow onto added pages.
+std::string ChaptersBook(int chapters, const std::string& bookAttributes,
+                         const std::function<ChapterParts(int)>& parts = nullptr) {
     std::string documents =
         "<Document Name=\"T\" QuorvaneID=\"t\" DocFilename=\"toc.indd\" MasterFilename=\"tocmaster.indd\" "
         "Type=\"TableOfContents\"><Flows><Flow MasterPrefix='A' MasterBase='Master'/></Flows></Document>";
     for (int i = 1; i <= chapters; ++i) {
-        char heading[32];
-        std::snprintf(heading, sizeof heading, "Chapter %03d", i);
+        const ChapterParts chapter = parts ? parts(i) : ChapterParts();
         documents += "<Document Name=\"C" + std::to_string(i) + "\" QuorvaneID=\"" + std::to_string(i) +
-                     "\" DocFilename=\"c" + std::to_string(i) + ".indd\"><Pages><Page>" + Heading(heading) +
-                     "</Page></Pages></Document>";
+                     "\" DocFilename=\"c" + std::to_string(i) + ".indd\"" + chapter.document + "><Pages><Page" +
+                     chapter.page + ">" + Heading(ChapterHeading(i)) + chapter.items + "</Page></Pages></Document>";
     }
     return Project("CreateBook=\"True\" BookFilename=\"book.indb\" PageOrder=\"Previous\" " + bookAttributes,
                    documents);
@@ -462,6 +490,25 @@ std::vector<std::pair<std::string, int>> Entries(const std::string& text) {
         if (tab != std::string::npos) entries.emplace_back(line.substr(0, tab), std::atoi(line.c_str() + tab + 1));
     }
     return entries;
+}
+
+// The text of each page of a PDF, in order (none, and a failure, when the
+// file cannot be read).
+std::vector<std::string> PdfPages(const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(ReadPdfText(path, &text)) << path;
+    std::vector<std::string> pages;
+    for (size_t from = 0, end; (end = text.find('\f', from)) != std::string::npos; from = end + 1)
+        pages.push_back(text.substr(from, end - from));
+    return pages;
+}
+
+// The first page (from 1) from the index `from` on whose text holds the
+// text; 0 for none.
+int PageHolding(const std::vector<std::string>& pages, const std::string& text, size_t from = 0) {
+    for (size_t i = from; i < pages.size(); ++i)
+        if (pages[i].find(text) != std::string::npos) return static_cast<int>(i + 1);
+    return 0;
 }
 
 // A book's contents that flow onto added pages move every chapter on: the
@@ -481,20 +528,9 @@ TEST_F(TOCPublish, ContentsThatFlowOntoAddedPagesGiveThePagesTheirHeadingsStandO
     const std::vector<std::pair<std::string, int>> entries =
         Entries(toc["text"]["tablesOfContents"]["stories"][0]["text"].get<std::string>());
     ASSERT_EQ(entries.size(), static_cast<size_t>(kChapters));
-    // the book's PDF, page by page
-    std::string text;
-    ASSERT_TRUE(ReadPdfText(InFolder("book.pdf"), &text));
-    std::vector<std::string> pages;
-    for (size_t from = 0, end; (end = text.find('\f', from)) != std::string::npos; from = end + 1)
-        pages.push_back(text.substr(from, end - from));
+    const std::vector<std::string> pages = PdfPages(InFolder("book.pdf"));
     ASSERT_EQ(pages.size(), contentsPages + kChapters);
-    for (const auto& [heading, page] : entries) {
-        // the page (from 1) after the contents that holds the heading
-        int standsOn = 0;
-        for (size_t i = contentsPages; i < pages.size() && standsOn == 0; ++i)
-            if (pages[i].find(heading) != std::string::npos) standsOn = static_cast<int>(i + 1);
-        EXPECT_EQ(page, standsOn) << heading;
-    }
+    for (const auto& [heading, page] : entries) EXPECT_EQ(page, PageHolding(pages, heading, contentsPages)) << heading;
     EXPECT_EQ(StartNumberOf(ReadFileText(InFolder("c1.indd"))), "\"startNumber\":" + std::to_string(contentsPages + 1));
 }
 
@@ -526,15 +562,91 @@ TEST_F(TOCPublish, ContentsThatTheLastPagesOverflowCarriesOnGiveThePagesTheirHea
     EXPECT_EQ(entries.front().second, 3);
 }
 
+struct OverflowingChapters {
+    const char* name;
+    std::vector<int> chapters;  // those whose last page overflows on "flow" (from 1)
+};
+
+class ChaptersThatOverflow : public TOCPublish, public ::testing::WithParamInterface<OverflowingChapters> {};
+
+// A chapter whose last page's overflow (ConvertVars) gives it another page
+// moves every chapter after it on: the book is numbered again before the
+// next chapter's variables are made, and the contents made once more from
+// that numbering before anything is saved or exported. Each chapter's page
+// reference turned into text ("cN at page " and I_PN of a target beside
+// it), its first page's number, each contents entry and the contents' page
+// reference to the last chapter (TOC_Two) give the page that holds them in
+// the book's PDF.
+TEST_P(ChaptersThatOverflow, LaterChaptersAndTheContentsGiveThePagesTheyStandOn) {
+    constexpr int kChapters = 6;
+    const std::vector<int>& overflowing = GetParam().chapters;
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd")));
+    ASSERT_TRUE(MakeFlowMaster(InFolder("flow.indd")));
+    const auto reference = [](int i) { return "c" + std::to_string(i) + " at page "; };
+    const std::string project =
+        ChaptersBook(kChapters, "ConvertVars=\"True\" ExportPDF=\"True\" PDFFilename=\"book.pdf\"", [&](int i) {
+            ChapterParts parts;
+            const std::string key = "P" + std::to_string(i);
+            parts.items =
+                Frame(reference(i) + Var("I_" + key) + Var("TI_" + key) + (i == kChapters ? Var("TTOC_Two") : ""));
+            return std::count(overflowing.begin(), overflowing.end(), i) > 0 ? OverflowingChapter(parts) : parts;
+        });
+    ASSERT_FALSE(Publish(WriteProject(project)).empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    for (const std::string& info : Infos()) EXPECT_NE(info.rfind(TPublisher::kContentsUnsettled, 0), 0u) << info;
+    const json toc = TextDump("toc.indd");
+    const size_t contentsPages = toc["pages"].size();
+    const std::vector<std::string> pages = PdfPages(InFolder("book.pdf"));
+    ASSERT_EQ(pages.size(), contentsPages + kChapters + overflowing.size());
+    const std::vector<std::pair<std::string, int>> entries =
+        Entries(toc["text"]["tablesOfContents"]["stories"][0]["text"].get<std::string>());
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kChapters));
+    for (const auto& [heading, page] : entries) EXPECT_EQ(page, PageHolding(pages, heading, contentsPages)) << heading;
+    for (int i = 1; i <= kChapters; ++i) {
+        const int standsOn = PageHolding(pages, reference(i), contentsPages);
+        ASSERT_GT(standsOn, 0) << reference(i);
+        const std::string& text = pages[static_cast<size_t>(standsOn - 1)];
+        EXPECT_EQ(std::atoi(text.c_str() + text.find(reference(i)) + reference(i).size()), standsOn) << reference(i);
+        EXPECT_EQ(StartNumberOf(ReadFileText(InFolder("c" + std::to_string(i) + ".indd"))),
+                  "\"startNumber\":" + std::to_string(PageHolding(pages, ChapterHeading(i), contentsPages)))
+            << ChapterHeading(i);
+    }
+    const std::string last = std::to_string(PageHolding(pages, reference(kChapters), contentsPages));
+    EXPECT_EQ(Variables(toc)["TOC_Two"], last);
+    EXPECT_EQ(PageHolding(pages, "see page " + last), 1);
+}
+
+const OverflowingChapters kOverflowingChapters[] = {
+    {"OneMiddleChapter", {3}},
+    {"TwoChapters", {2, 4}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChaptersThatOverflow, ::testing::ValuesIn(kOverflowingChapters),
+                         [](const ::testing::TestParamInfo<OverflowingChapters>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct UnsettledCase {
+    const char* name;
+    int chapters;
+    int addedPageLines;      // the entries an added page of the contents holds
+    int overflowingChapter;  // its last page overflows on "flow" with ConvertVars (from 1; 0: none)
+};
+
+class ContentsMadeAgain : public TOCPublish, public ::testing::WithParamInterface<UnsettledCase> {};
+
 // Contents made again whose page count changes once more (an entry's page
 // number grows a digit and takes another line, which the flow's page has
 // no room for) are a warning of the run, not a third making: the book is
-// numbered by the pages they take, and the run ends.
-TEST_F(TOCPublish, ContentsThatTakeOtherPagesAgainAreAWarning) {
+// numbered by the pages they take, and the run ends. They are made again
+// after their own flow took a page, or after a chapter's last page's
+// overflow moved the chapters after it.
+TEST_P(ContentsMadeAgain, ThatTakeOtherPagesAgainAreAWarning) {
+    const UnsettledCase& theCase = GetParam();
     // A frame width that holds "H<tab>9" on one line and not "H<tab>10",
-    // and a height that holds five lines and not six, as this machine's
-    // faces set them.
-    const auto fits = [](PMReal width, PMReal height, const char* text) {
+    // and heights that hold three and addedPageLines lines and no more, as
+    // this machine's faces set them.
+    const auto fits = [](PMReal width, PMReal height, const std::string& text) {
         const UIDRef doc = HostDocuments::NewDocument();
         IDataBase* db = doc.GetDataBase();
         const UIDRef page(db, HostPages::GetNthPage(doc, 0));
@@ -556,27 +668,35 @@ TEST_F(TOCPublish, ContentsThatTakeOtherPagesAgainAreAWarning) {
     for (PMReal w = 20; w < 120 && width == 0; w += 0.5)
         if (fits(w, line, "H\t9") && !fits(w, line, "H\t10")) width = w;
     ASSERT_GT(width, 0) << "no width holds one digit and not two";
-    PMReal fiveLines = 0;
-    for (PMReal h = line; h < 20 * line && fiveLines == 0; h += 0.5)
-        if (fits(width, h, "H\rH\rH\rH\rH") && !fits(width, h, "H\rH\rH\rH\rH\rH")) fiveLines = h;
-    ASSERT_GT(fiveLines, 0);
-    PMReal threeLines = 0;
-    for (PMReal h = line; h < 20 * line && threeLines == 0; h += 0.5)
-        if (fits(width, h, "H\rH\rH") && !fits(width, h, "H\rH\rH\rH")) threeLines = h;
+    // the height that holds n lines and not n + 1 (0: none)
+    const auto linesHeight = [&](int n) {
+        std::string lines = "H";
+        for (int i = 1; i < n; ++i) lines += "\rH";
+        for (PMReal h = line; h < 20 * line; h += 0.5)
+            if (fits(width, h, lines) && !fits(width, h, lines + "\rH")) return h;
+        return PMReal(0);
+    };
+    const PMReal addedPageHeight = linesHeight(theCase.addedPageLines);
+    ASSERT_GT(addedPageHeight, 0);
+    const PMReal threeLines = linesHeight(3);
     ASSERT_GT(threeLines, 0);
 
-    // The contents' master: page 1 holds three entries, each added page five.
+    // The contents' master: page 1 holds three entries, each added page
+    // addedPageLines.
     TOCMasterShape shape;
     shape.contentsWidth = shape.flowWidth = width;
     shape.contentsHeight = threeLines;
-    shape.flowHeight = fiveLines;
+    shape.flowHeight = addedPageHeight;
     shape.title = false;
     shape.pageReference = false;
     ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd"), shape));
-    // Eight chapters, each headed "H": first on pages 2 to 9 (eight lines,
-    // the contents take one added page), then, the book numbered again, on
-    // 3 to 10, whose "10" takes a ninth line and a second added page.
-    std::string project = ChaptersBook(8, "");
+    ASSERT_TRUE(MakeFlowMaster(InFolder("flow.indd")));
+    // Chapters each headed "H": first on pages 2 on (the contents take one
+    // added page), then, the book numbered again, on 3 on; the last on 10,
+    // whose "10" takes another line and a second added page.
+    std::string project =
+        ChaptersBook(theCase.chapters, theCase.overflowingChapter > 0 ? "ConvertVars=\"True\"" : "",
+                     [&](int i) { return i == theCase.overflowingChapter ? OverflowingChapter() : ChapterParts(); });
     for (size_t at; (at = project.find("Chapter 00")) != std::string::npos;) project.replace(at, 11, "H");
     const std::string path = WriteProject(project);
     ASSERT_FALSE(Publish(path).empty());
@@ -599,6 +719,19 @@ TEST_F(TOCPublish, ContentsThatTakeOtherPagesAgainAreAWarning) {
               std::string::npos)
         << published.err;
 }
+
+const UnsettledCase kUnsettledCases[] = {
+    // eight lines on pages 2 to 9, then 3 to 10
+    {"AfterTheirFlow", 8, 5, 0},
+    // seven lines on pages 2 to 8 fill the added page, then 3 to 9; the
+    // sixth chapter's added page moves the seventh to 10
+    {"AfterAChaptersOverflow", 7, 4, 6},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentsMadeAgain, ::testing::ValuesIn(kUnsettledCases),
+                         [](const ::testing::TestParamInfo<UnsettledCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct FindCase {
     const char* name;
