@@ -76,6 +76,9 @@ constexpr uint64_t kListeningTicket = 0;
 // At the read-ahead bound, a request whose bytes have all come within this
 // many more is read all the same.
 constexpr size_t kWholeAtTheBound = 4096;
+// How long a place's thread waits for the next connection before it ends:
+// a thread is not made and ended for each connection.
+constexpr int kPlaceThreadKeptMs = 5000;
 
 // A client that hangs up before its answer is written (or a TLS alert)
 // must not end the process that runs the server (tests run it in their
@@ -115,6 +118,7 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         fUnsentBytes = 0;
         fReadAheadBytes = 0;
         fWaiting.clear();
+        fHandedOver.clear();
         fAccepted = 0;
         fListening = true;
         fListenAgainAt = {};
@@ -187,7 +191,8 @@ void ZantrixServer::Stop() {
         std::unique_lock<std::mutex> lock(fMutex);
         for (int socket : fSockets) ::shutdown(socket, SHUT_RDWR);
         CloseAllLocked();
-        fIdle.wait(lock, [this] { return fActive.load() == 0; });
+        fWork.notify_all();
+        fIdle.wait(lock, [this] { return fActive.load() == 0 && fThreads == 0; });
     }
     ReleaseMaster();
 }
@@ -606,6 +611,13 @@ void ZantrixServer::StartWorkers() {
         ClientConnection next = TakeReadyLocked();
         fSockets.insert(next.socket);
         ++fActive;
+        // To a thread that waits for one, else to a new thread.
+        if (fHandedOver.size() < fWaitingThreads) {
+            fHandedOver.push_back(std::move(next));
+            fWork.notify_one();
+            continue;
+        }
+        ++fThreads;
         std::thread([this, next = std::move(next)]() mutable { RunWorker(std::move(next)); }).detach();
     }
 }
@@ -622,18 +634,34 @@ void ZantrixServer::RunWorker(ClientConnection connection) {
         // answers; then the connection is the watching thread's again.
         served->ServeReady();
         delete served;
-        std::lock_guard<std::mutex> lock(fMutex);
+        std::unique_lock<std::mutex> lock(fMutex);
         fSockets.erase(connection.socket);
         RouteLocked(std::move(connection));
-        if (fStopping || fReady.empty()) {
-            --fActive;
-            fIdle.notify_all();
-            return;
+        if (!fStopping && !fReady.empty()) {
+            connection = TakeReadyLocked();
+            fSockets.insert(connection.socket);
+            // What it held read ahead is the place's now: there may be room.
+            ResumeWaitingLocked();
+            continue;
         }
-        connection = TakeReadyLocked();
-        fSockets.insert(connection.socket);
-        // What it held read ahead is the place's now: there may be room.
-        ResumeWaitingLocked();
+        --fActive;
+        fIdle.notify_all();
+        if (!fStopping) {
+            // The place is free; its thread waits a while to serve the next
+            // connection handed to it.
+            ++fWaitingThreads;
+            fWork.wait_for(lock, milliseconds(kPlaceThreadKeptMs),
+                           [this] { return fStopping.load() || !fHandedOver.empty(); });
+            --fWaitingThreads;
+            if (!fHandedOver.empty()) {
+                connection = std::move(fHandedOver.front());
+                fHandedOver.pop_front();
+                continue;
+            }
+        }
+        --fThreads;
+        fIdle.notify_all();
+        return;
     }
 }
 

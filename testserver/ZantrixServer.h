@@ -23,10 +23,11 @@
 // costs its socket and a few bytes, no thread and no place. What it holds
 // read ahead for all such connections is bounded as well
 // (maxReadAheadBytes): beyond, their reads wait, but for a request whose
-// bytes have all come. A place never
-// waits for a client to take an answer either: what the client does not
-// take at once is kept, and the watching thread sends it as the client
-// reads, the connection's next request waiting until then.
+// bytes have all come. A place's thread waits a while for the next
+// connection once it has none to serve. A place never waits for a client
+// to take an answer either: what the client does not take at once is
+// kept, and the watching thread sends it as the client reads, the
+// connection's next request waiting until then.
 //
 // A client may keep its connection for further requests and send them
 // before their answers (pipelined): they are served in the order they
@@ -297,10 +298,11 @@ private:
     // Takes the held connection out of the watching thread's hands.
     ClientConnection TakeHeld(HeldMap::iterator held, Held kind);
     size_t OpenConnectionsLocked() const;
-    // Starts a worker for each ready connection that has a place (fMutex
-    // held).
+    // Gives each ready connection that has a place to a thread: one that
+    // waits for a connection, else a new one (fMutex held).
     void StartWorkers();
-    // Serves the connection, then each ready one while there are any.
+    // Serves the connection, then each ready one while there are any; then
+    // waits a while for one handed over before the thread ends.
     void RunWorker(ClientConnection connection);
     void CloseAllLocked();
     void ReleaseMaster();
@@ -324,7 +326,11 @@ private:
     std::atomic<bool> fStopping{false};
     std::atomic<bool> fFailed{false};
     std::string fFailure;         // why the server ended by itself
-    std::atomic<int> fActive{0};  // workers serving connections
+    std::atomic<int> fActive{0};  // places serving connections (or handed one)
+    int fThreads = 0;             // the places' threads, serving or waiting for a connection
+    size_t fWaitingThreads = 0;   // of them, those waiting for a connection
+    std::deque<ClientConnection> fHandedOver;  // to a waiting thread, its place taken
+    std::condition_variable fWork;             // a connection handed over, or Stop
     mutable std::mutex fMutex;
     std::map<std::string, Session> fSessions;
     std::map<std::string, std::deque<ScriptedAnswer>> fScripts;
