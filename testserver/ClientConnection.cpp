@@ -88,33 +88,100 @@ Transfer ReadSome(ClientConnection& connection, char* buffer, size_t length, siz
         [&](int socket) { return ::recv(socket, buffer, length, MSG_DONTWAIT); });
 }
 
-Transfer ReadPending(ClientConnection& connection, size_t bound) {
-    char buffer[16384];
-    while (connection.pending.size() < bound) {
-        size_t moved = 0;
-        const Transfer read = ReadSome(connection, buffer, sizeof buffer, &moved);
-        if (read != Transfer::kMoved) return read;
-        if (connection.begun == ClientConnection::Clock::time_point{})
-            connection.begun = ClientConnection::Clock::now();
-        connection.pending.append(buffer, moved);
-    }
-    return Transfer::kMoved;
+size_t ReadAheadHeld(const ClientConnection& connection) {
+    return connection.pending.size() + connection.arriving.LineBytes();
 }
 
-Arrival ReadNextRequest(ClientConnection& connection) {
-    const Transfer read = ReadPending(connection, kReadAheadBytes);
-    if (connection.pending.empty()) return read == Transfer::kEnded ? Arrival::kGone : Arrival::kNothing;
+namespace {
+
+// Frames the bytes read ahead that the frame has not looked at yet.
+void FrameArriving(ClientConnection& connection) {
     connection.framed += connection.arriving.Take(connection.pending.data() + connection.framed,
                                                   connection.pending.size() - connection.framed);
-    if (read == Transfer::kEnded || connection.pending.size() >= kReadAheadBytes || connection.arriving.IsComplete() ||
-        connection.arriving.IsUnframed())
-        return Arrival::kWhole;
-    return Arrival::kArriving;
+}
+
+// The first bytes of the request have come.
+void NoteBegun(ClientConnection& connection) {
+    if (connection.begun == ClientConnection::Clock::time_point{}) connection.begun = ClientConnection::Clock::now();
+}
+
+// Whether the request `pending` begins with is served as it is: whole, or
+// its end not to be found, or as much of it as is read ahead.
+bool IsServedAsItIs(const ClientConnection& connection) {
+    return connection.pending.size() >= kReadAheadBytes || connection.arriving.IsComplete() ||
+           connection.arriving.IsUnframed();
+}
+
+}  // namespace
+
+Arrival ReadNextRequest(ClientConnection& connection, size_t budget) {
+    char buffer[16384];
+    Transfer read = Transfer::kMoved;
+    bool heldBack = false;
+    for (;;) {
+        FrameArriving(connection);
+        if (connection.pending.size() >= kReadAheadBytes) break;
+        if (ReadAheadHeld(connection) >= budget) {
+            heldBack = true;
+            break;
+        }
+        size_t moved = 0;
+        read = ReadSome(connection, buffer, std::min(sizeof buffer, kReadAheadBytes - connection.pending.size()),
+                        &moved);
+        if (read != Transfer::kMoved) break;
+        NoteBegun(connection);
+        connection.pending.append(buffer, moved);
+    }
+    if (connection.pending.empty())
+        return read == Transfer::kEnded ? Arrival::kGone : heldBack ? Arrival::kHeldBack : Arrival::kNothing;
+    if (read == Transfer::kEnded || IsServedAsItIs(connection)) return Arrival::kWhole;
+    return heldBack ? Arrival::kHeldBack : Arrival::kArriving;
+}
+
+Arrival ReadWholeRequestOnly(ClientConnection& connection, size_t most) {
+    FrameArriving(connection);
+    if (IsServedAsItIs(connection)) return Arrival::kWhole;
+    const bool none = connection.pending.empty();
+    char look[4096];
+    const size_t want = connection.tls ? 1 : std::min({most, sizeof look, kReadAheadBytes - connection.pending.size()});
+    ssize_t n = 0;
+    if (connection.tls && SSL_pending(connection.tls) > 0) {
+        n = 1;
+    } else {
+        do {
+            n = ::recv(connection.socket, look, want, MSG_PEEK | MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return none ? Arrival::kNothing : Arrival::kArriving;
+    // The client's end (or a failed connection) leaves the request as far as
+    // it came.
+    if (n <= 0) return none ? Arrival::kGone : Arrival::kWhole;
+    NoteBegun(connection);
+    if (connection.tls) return Arrival::kHeldBack;
+    RequestFrame ahead = connection.arriving;
+    const size_t part = ahead.Take(look, static_cast<size_t>(n));
+    const bool whole = ahead.IsComplete() || ahead.IsUnframed() ||
+                       connection.pending.size() + static_cast<size_t>(n) >= kReadAheadBytes;
+    if (!whole) return Arrival::kHeldBack;
+    // Those bytes are there: they are read at once.
+    const size_t take = ahead.IsComplete() ? part : static_cast<size_t>(n);
+    size_t taken = 0;
+    Transfer read = Transfer::kMoved;
+    while (taken < take && read == Transfer::kMoved) {
+        size_t moved = 0;
+        read = ReadSome(connection, look + taken, take - taken, &moved);
+        taken += moved;
+    }
+    connection.pending.append(look, taken);
+    FrameArriving(connection);
+    return read == Transfer::kEnded || IsServedAsItIs(connection) ? Arrival::kWhole : Arrival::kArriving;
 }
 
 void BeginNextRequest(ClientConnection& connection) {
     connection.arriving.Reset();
     connection.framed = 0;
+    // What is left keeps no more room than it takes (none when nothing is).
+    connection.pending.shrink_to_fit();
     connection.begun =
         connection.pending.empty() ? ClientConnection::Clock::time_point{} : ClientConnection::Clock::now();
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "RequestFrame.h"
@@ -62,22 +63,33 @@ struct ClientConnection {
 // closed it, or it failed).
 enum class Transfer { kMoved, kNotNow, kEnded };
 
-// Reads what has come of the client's requests into `pending` until
-// nothing more is there or it holds `bound` bytes; the first bytes of a
-// request set `begun`. kEnded when the client closed its side or the
-// connection failed (what was read stays).
-Transfer ReadPending(ClientConnection& connection, size_t bound);
+// The bytes a connection holds of its requests read ahead: those in
+// `pending`, and the line its frame has begun (a copy of some of them).
+size_t ReadAheadHeld(const ClientConnection& connection);
 // How far the client's next request has come.
 enum class Arrival {
     kNothing,   // none of it yet
     kGone,      // none of it, and the client closed its side
     kArriving,  // a part
-    kWhole      // whole, or as much as is read ahead, or cut off by the client's end
+    kWhole,     // whole, or as much as is read ahead, or cut off by the client's end
+    kHeldBack   // none or a part read, and what may have come beyond left unread (a budget)
 };
-// Reads what has come of the client's next request (ReadPending), and
-// tells how far it has come: a request that is whole in the sense above
-// is served, as far as it came.
-Arrival ReadNextRequest(ClientConnection& connection);
+// Reads what has come of the client's next request into `pending`, a piece
+// at a time while the connection holds fewer than `budget` bytes
+// (ReadAheadHeld), until nothing more is there or kReadAheadBytes are
+// pending, and tells how far it has come: a request that is whole in the
+// sense above is served, as far as it came. The first bytes of a request
+// set `begun`.
+Arrival ReadNextRequest(ClientConnection& connection, size_t budget = SIZE_MAX);
+// Looks at what has come of the client's next request without taking it,
+// `most` bytes at most: when they end the request begun in `pending` (or
+// bring it to kReadAheadBytes), reads just those (kWhole). Otherwise reads
+// nothing: kGone when the client closed with nothing pending (kWhole when it
+// closed after a part), kNothing or kArriving when nothing more has come,
+// kHeldBack when some has (`begun` set by the first). A TLS connection's
+// bytes cannot be looked at before they are read: it is kHeldBack once any
+// have come.
+Arrival ReadWholeRequestOnly(ClientConnection& connection, size_t most);
 // The request served has been taken from `pending`: the next one begins
 // with what is left of it (its clock from now when some of it is there).
 void BeginNextRequest(ClientConnection& connection);

@@ -22,6 +22,8 @@ public:
     bool IsUnframed() const { return fState == kUnframed; }
     // For the next request.
     void Reset();
+    // The bytes of the line it has begun, which it keeps until the line ends.
+    size_t LineBytes() const { return fLine.size(); }
 
 private:
     enum State { kHead, kBody, kChunkSize, kChunkData, kChunkDataEnd, kTrailer, kComplete, kUnframed };

@@ -478,7 +478,8 @@ bool ServerStore::SetField(const std::string& id, const std::string& field, cons
     return true;
 }
 
-std::string ServerStore::StoreUpload(const std::string& item, const std::string& fileName, const std::string& bytes) {
+std::string ServerStore::StoreUpload(const std::string& item, const std::string& fileName, const std::string& bytes,
+                                     Keeping keeping) {
     // Only the last component of the client's name, made harmless.
     std::string name =
         fileName.substr(fileName.find_last_of("/\\") == std::string::npos ? 0 : fileName.find_last_of("/\\") + 1);
@@ -498,7 +499,8 @@ std::string ServerStore::StoreUpload(const std::string& item, const std::string&
     // Written beside the file and put in its place whole: a client reading
     // the earlier upload meanwhile reads all of it.
     FileUtils::ReplacingFile out(target.string());
-    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
+    if (!out.Write(bytes.data(), bytes.size()) ||
+        !(keeping == Keeping::kDurable ? out.Commit() : out.CommitUnsynced())) {
         if (fReport) fReport("cannot keep the upload " + target.string() + ": " + out.GetFailure());
         return {};
     }

@@ -128,7 +128,15 @@ public:
     std::string Copy(const std::string& id, const std::string& newParent, bool withChildren, size_t position);
     bool Reorder(const std::string& id, int moveType);
     bool SetField(const std::string& id, const std::string& field, const std::string& value);
-    std::string StoreUpload(const std::string& item, const std::string& fileName, const std::string& bytes);
+    // Keeps the bytes as an upload of the item, by the name's last part made
+    // harmless; the upload's name below files/, or "" when it cannot be
+    // kept. A file is put in place whole, through a temporary file and a
+    // rename; what a client sent is also made durable first (synced), while
+    // what the server makes anew on each request (a rendering, the
+    // publishing XML) is not, as the next request makes it again.
+    enum class Keeping { kDurable, kMadeAnew };
+    std::string StoreUpload(const std::string& item, const std::string& fileName, const std::string& bytes,
+                            Keeping keeping = Keeping::kDurable);
     // Records a change: saves to disk when asked to (a save that fails is
     // told to the failure reporter, the change kept in memory).
     void Changed();

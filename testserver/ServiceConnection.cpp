@@ -346,7 +346,7 @@ std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const 
     const ComposedXml xml =
         ComposePublishXml(s, id, Lower(useHighRes) == "true" || useHighRes == "1", fromLibraryBrowser);
     if (!xml.name.empty()) {
-        const std::string file = s.StoreUpload(id, xml.name, xml.text);
+        const std::string file = s.StoreUpload(id, xml.name, xml.text, ServerStore::Keeping::kMadeAnew);
         return file.empty() ? std::string() : server.FileURL(file);
     }
     return FileAnswer(server, s.Find(id), &StoreItem::publishXml);
@@ -363,7 +363,8 @@ std::string RenderFieldAnswer(const ZantrixServer& server, ServerStore& s, const
     if (value == item->fields.end()) return {};
     if (const StoreItem* media = s.Find(value->second); media && !media->mediaFile.empty())
         return server.FileURL(media->mediaFile);
-    const std::string file = s.StoreUpload(contentItem, "render-" + field + ".xml", ComposeFieldTextXml(value->second));
+    const std::string file = s.StoreUpload(contentItem, "render-" + field + ".xml", ComposeFieldTextXml(value->second),
+                                           ServerStore::Keeping::kMadeAnew);
     return file.empty() ? std::string() : server.FileURL(file);
 }
 

@@ -73,6 +73,12 @@ constexpr rlim_t kDescriptorReserve = 128;
 // The epoll data of the listening socket; held connections have tickets
 // of 4 and more.
 constexpr uint64_t kListeningTicket = 0;
+// At the read-ahead bound, a request whose bytes have all come within this
+// many more is read all the same.
+constexpr size_t kWholeAtTheBound = 4096;
+// How long a place's thread waits for the next connection before it ends:
+// a thread is not made and ended for each connection.
+constexpr int kPlaceThreadKeptMs = 5000;
 
 // A client that hangs up before its answer is written (or a TLS alert)
 // must not end the process that runs the server (tests run it in their
@@ -110,6 +116,9 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         fReady.clear();
         for (HeldMap& held : fHeld) held.clear();
         fUnsentBytes = 0;
+        fReadAheadBytes = 0;
+        fWaiting.clear();
+        fHandedOver.clear();
         fAccepted = 0;
         fListening = true;
         fListenAgainAt = {};
@@ -182,7 +191,8 @@ void ZantrixServer::Stop() {
         std::unique_lock<std::mutex> lock(fMutex);
         for (int socket : fSockets) ::shutdown(socket, SHUT_RDWR);
         CloseAllLocked();
-        fIdle.wait(lock, [this] { return fActive.load() == 0; });
+        fWork.notify_all();
+        fIdle.wait(lock, [this] { return fActive.load() == 0 && fThreads == 0; });
     }
     ReleaseMaster();
 }
@@ -234,13 +244,14 @@ void ZantrixServer::Serve() {
             if (events[i].data.u64 == kListeningTicket)
                 AcceptConnections();
             else
-                OnHeldEvent(events[i].data.u64);
+                OnHeldEvent(events[i].data.u64, events[i].events);
         }
         const auto now = Clock::now();
         if (now >= nextLook) {
             JudgeHeld();
             nextLook = now + milliseconds(kServeLookMs);
         }
+        ResumeWaitingLocked();
         // Accepting again once there is room.
         if (!fListening && now >= fListenAgainAt && OpenConnectionsLocked() < fHeldBound) {
             epoll_event listening{};
@@ -296,7 +307,7 @@ size_t ZantrixServer::OpenConnectionsLocked() const {
     return open;
 }
 
-void ZantrixServer::HoldLocked(ClientConnection connection, Held kind) {
+void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool waits) {
     if (fStopping || fFailed) {
         DropLocked(connection);
         return;
@@ -311,7 +322,12 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind) {
             held.until = connection.quietUntil;
             break;
         case kReading:
-            if (connection.tlsWantsToWrite) events |= EPOLLOUT;
+            // One whose reads wait hears of the client's new bytes once each,
+            // to read a request they end; with TLS, of its end only.
+            if (waits)
+                events = connection.tls ? EPOLLET : EPOLLIN | EPOLLRDHUP | EPOLLET;
+            else if (connection.tlsWantsToWrite)
+                events |= EPOLLOUT;
             break;
         case kSending:
             held.until = now + seconds(fOptions.ioTimeoutSeconds);
@@ -324,6 +340,8 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind) {
             break;
         default:
             held.until = now + milliseconds(kClosingReadMs);
+            // What it had read ahead will not be served.
+            std::string().swap(connection.pending);
             break;
     }
     const uint64_t ticket = (++fTickets << 2) | kind;
@@ -335,13 +353,18 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind) {
         return;
     }
     if (kind == kSending) fUnsentBytes += connection.unsent.size();
+    fReadAheadBytes += ReadAheadHeld(connection);
+    held.waits = kind == kReading && waits;
+    if (held.waits) fWaiting.insert(ticket);
     held.connection = std::move(connection);
     fHeld[kind].emplace(ticket, std::move(held));
 }
 
 ClientConnection ZantrixServer::TakeHeld(HeldMap::iterator held, Held kind) {
+    if (held->second.waits) fWaiting.erase(held->first);
     ClientConnection connection = std::move(held->second.connection);
     fHeld[kind].erase(held);
+    fReadAheadBytes -= ReadAheadHeld(connection);
     ::epoll_ctl(fPoll, EPOLL_CTL_DEL, connection.socket, nullptr);
     if (kind == kSending) fUnsentBytes -= connection.unsent.size();
     return connection;
@@ -355,8 +378,21 @@ void ZantrixServer::DropLocked(ClientConnection& connection) {
 
 void ZantrixServer::MakeReadyLocked(ClientConnection connection) {
     connection.quietUntil = {};
+    fReadAheadBytes += ReadAheadHeld(connection);
     fReady.push_back(std::move(connection));
     StartWorkers();
+}
+
+ClientConnection ZantrixServer::TakeReadyLocked() {
+    ClientConnection connection = std::move(fReady.front());
+    fReady.pop_front();
+    fReadAheadBytes -= ReadAheadHeld(connection);
+    return connection;
+}
+
+size_t ZantrixServer::ReadBudgetLocked(size_t counted) const {
+    const uint64_t others = fReadAheadBytes - counted;
+    return others < fOptions.maxReadAheadBytes ? static_cast<size_t>(fOptions.maxReadAheadBytes - others) : 0;
 }
 
 void ZantrixServer::RouteLocked(ClientConnection connection) {
@@ -382,7 +418,11 @@ void ZantrixServer::RouteLocked(ClientConnection connection) {
             return DropLocked(connection);
         }
     }
-    const Arrival next = ReadNextRequest(connection);
+    // At the read-ahead bound it is read only as far as its request's bytes
+    // have all come, unless it is to be the one whose request has been
+    // arriving longest.
+    Arrival next = ReadNextRequest(connection, fHeld[kReading].empty() ? SIZE_MAX : ReadBudgetLocked(0));
+    if (next == Arrival::kHeldBack) next = ReadWholeRequestOnly(connection, kWholeAtTheBound);
     // The client went before its next request: no word in the log.
     if (next == Arrival::kGone) return DropLocked(connection);
     if (next == Arrival::kNothing) return HoldLocked(std::move(connection), kQuiet);
@@ -395,10 +435,10 @@ void ZantrixServer::RouteLocked(ClientConnection connection) {
     }
     if (next == Arrival::kWhole) return MakeReadyLocked(std::move(connection));
     connection.quietUntil = {};
-    HoldLocked(std::move(connection), kReading);
+    HoldLocked(std::move(connection), kReading, next == Arrival::kHeldBack);
 }
 
-void ZantrixServer::OnHeldEvent(uint64_t ticket) {
+void ZantrixServer::OnHeldEvent(uint64_t ticket, uint32_t events) {
     const Held kind = static_cast<Held>(ticket & 3);
     const auto held = fHeld[kind].find(ticket);
     if (held == fHeld[kind].end()) return;
@@ -436,13 +476,71 @@ void ZantrixServer::OnHeldEvent(uint64_t ticket) {
             return;
         }
     }
-    if (kind == kReading && (!connection.tls || connection.tlsReady) && !connection.tlsWantsToWrite) {
-        // More of a request that is arriving: it stays held as it is, what
-        // it is watched for unchanged, until it has arrived whole.
-        const Arrival next = ReadNextRequest(connection);
-        if (next == Arrival::kArriving && !connection.tlsWantsToWrite) return;
+    if (kind == kReading && held->second.waits) {
+        // Its reads wait: new bytes that end its request are read, a client
+        // that went ends it, anything else leaves it waiting in its turn.
+        if (events & (EPOLLERR | EPOLLHUP)) {
+            ClientConnection gone = TakeHeld(held, kind);
+            return DropLocked(gone);
+        }
+        const size_t before = ReadAheadHeld(connection);
+        const Arrival next = ReadWholeRequestOnly(connection, kWholeAtTheBound);
+        fReadAheadBytes = fReadAheadBytes - before + ReadAheadHeld(connection);
+        if (next == Arrival::kWhole || next == Arrival::kGone) RouteLocked(TakeHeld(held, kind));
+        return;
     }
+    if (kind == kReading) return ReadHeldLocked(held);
     RouteLocked(TakeHeld(held, kind));
+}
+
+void ZantrixServer::ReadHeldLocked(HeldMap::iterator held) {
+    ClientConnection& connection = held->second.connection;
+    if ((!connection.tls || connection.tlsReady) && !connection.tlsWantsToWrite) {
+        // More of a request that is arriving: it stays held as it is, what
+        // it is watched for unchanged, until it has arrived whole; at the
+        // read-ahead bound its reads wait, but for the one held longest.
+        const size_t before = ReadAheadHeld(connection);
+        Arrival next =
+            ReadNextRequest(connection, held == fHeld[kReading].begin() ? SIZE_MAX : ReadBudgetLocked(before));
+        if (next == Arrival::kHeldBack) next = ReadWholeRequestOnly(connection, kWholeAtTheBound);
+        fReadAheadBytes = fReadAheadBytes - before + ReadAheadHeld(connection);
+        if (next == Arrival::kArriving && !connection.tlsWantsToWrite) return;
+        if (next == Arrival::kHeldBack && !connection.tlsWantsToWrite) return WaitLocked(held);
+    }
+    RouteLocked(TakeHeld(held, kReading));
+}
+
+void ZantrixServer::WaitLocked(HeldMap::iterator held) {
+    const ClientConnection& connection = held->second.connection;
+    epoll_event watch{};
+    watch.events = connection.tls ? EPOLLET : EPOLLIN | EPOLLRDHUP | EPOLLET;
+    watch.data.u64 = held->first;
+    if (::epoll_ctl(fPoll, EPOLL_CTL_MOD, connection.socket, &watch) != 0) {
+        ClientConnection failed = TakeHeld(held, kReading);
+        return DropLocked(failed);
+    }
+    held->second.waits = true;
+    fWaiting.insert(held->first);
+}
+
+void ZantrixServer::ResumeWaitingLocked() {
+    while (!fWaiting.empty() && !fStopping && !fFailed) {
+        const auto held = fHeld[kReading].find(*fWaiting.begin());
+        if (held != fHeld[kReading].begin() && fReadAheadBytes >= fOptions.maxReadAheadBytes) return;
+        fWaiting.erase(fWaiting.begin());
+        held->second.waits = false;
+        const ClientConnection& connection = held->second.connection;
+        epoll_event watch{};
+        watch.events = EPOLLIN | EPOLLRDHUP | (connection.tlsWantsToWrite ? EPOLLOUT : 0u);
+        watch.data.u64 = held->first;
+        if (::epoll_ctl(fPoll, EPOLL_CTL_MOD, connection.socket, &watch) != 0) {
+            ClientConnection failed = TakeHeld(held, kReading);
+            DropLocked(failed);
+            continue;
+        }
+        // What came while it waited is read at once: no news may come of it.
+        ReadHeldLocked(held);
+    }
 }
 
 void ZantrixServer::JudgeHeld() {
@@ -502,16 +600,24 @@ void ZantrixServer::CloseAllLocked() {
             ClientConnection held = TakeHeld(fHeld[kind].begin(), kind);
             DropLocked(held);
         }
-    for (ClientConnection& ready : fReady) DropLocked(ready);
-    fReady.clear();
+    while (!fReady.empty()) {
+        ClientConnection ready = TakeReadyLocked();
+        DropLocked(ready);
+    }
 }
 
 void ZantrixServer::StartWorkers() {
     while (!fReady.empty() && fActive.load() < fOptions.maxConnections) {
-        ClientConnection next = std::move(fReady.front());
-        fReady.pop_front();
+        ClientConnection next = TakeReadyLocked();
         fSockets.insert(next.socket);
         ++fActive;
+        // To a thread that waits for one, else to a new thread.
+        if (fHandedOver.size() < fWaitingThreads) {
+            fHandedOver.push_back(std::move(next));
+            fWork.notify_one();
+            continue;
+        }
+        ++fThreads;
         std::thread([this, next = std::move(next)]() mutable { RunWorker(std::move(next)); }).detach();
     }
 }
@@ -528,17 +634,34 @@ void ZantrixServer::RunWorker(ClientConnection connection) {
         // answers; then the connection is the watching thread's again.
         served->ServeReady();
         delete served;
-        std::lock_guard<std::mutex> lock(fMutex);
+        std::unique_lock<std::mutex> lock(fMutex);
         fSockets.erase(connection.socket);
         RouteLocked(std::move(connection));
-        if (fStopping || fReady.empty()) {
-            --fActive;
-            fIdle.notify_all();
-            return;
+        if (!fStopping && !fReady.empty()) {
+            connection = TakeReadyLocked();
+            fSockets.insert(connection.socket);
+            // What it held read ahead is the place's now: there may be room.
+            ResumeWaitingLocked();
+            continue;
         }
-        connection = std::move(fReady.front());
-        fReady.pop_front();
-        fSockets.insert(connection.socket);
+        --fActive;
+        fIdle.notify_all();
+        if (!fStopping) {
+            // The place is free; its thread waits a while to serve the next
+            // connection handed to it.
+            ++fWaitingThreads;
+            fWork.wait_for(lock, milliseconds(kPlaceThreadKeptMs),
+                           [this] { return fStopping.load() || !fHandedOver.empty(); });
+            --fWaitingThreads;
+            if (!fHandedOver.empty()) {
+                connection = std::move(fHandedOver.front());
+                fHandedOver.pop_front();
+                continue;
+            }
+        }
+        --fThreads;
+        fIdle.notify_all();
+        return;
     }
 }
 
@@ -572,6 +695,11 @@ size_t ZantrixServer::IdleConnections() const {
 size_t ZantrixServer::WaitingConnections() const {
     std::lock_guard<std::mutex> lock(fMutex);
     return fReady.size();
+}
+
+uint64_t ZantrixServer::ReadAheadBytes() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fReadAheadBytes;
 }
 
 std::string ZantrixServer::BaseURL() const {

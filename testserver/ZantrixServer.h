@@ -20,10 +20,14 @@
 // a connection to a place among those served only once its request has
 // arrived whole (or as much of it as is read ahead, kReadAheadBytes): a
 // connection that sends nothing, or sends its request a byte at a time,
-// costs its socket and a few bytes, no thread and no place. A place never
-// waits for a client to take an answer either: what the client does not
-// take at once is kept, and the watching thread sends it as the client
-// reads, the connection's next request waiting until then.
+// costs its socket and a few bytes, no thread and no place. What it holds
+// read ahead for all such connections is bounded as well
+// (maxReadAheadBytes): beyond, their reads wait, but for a request whose
+// bytes have all come. A place's thread waits a while for the next
+// connection once it has none to serve. A place never waits for a client
+// to take an answer either: what the client does not take at once is
+// kept, and the watching thread sends it as the client reads, the
+// connection's next request waiting until then.
 //
 // A client may keep its connection for further requests and send them
 // before their answers (pipelined): they are served in the order they
@@ -104,6 +108,17 @@ struct ZantrixServerOptions {
     // requests only, however many clients share their address.
     int slowAfterMs = 2000;
     int maxSlowConnectionsPerAddress = 8;
+    // The bytes read ahead of their turn that the server holds for the
+    // connections it does not serve (requests arriving, the next requests
+    // of those whose answers wait, those waiting for a place; each
+    // connection's at most kReadAheadBytes). At this many, the connections
+    // are read no further, their reads waiting in the order they came until
+    // there is room again, with two exceptions that keep every request
+    // moving: a request whose bytes have all come within 4 KiB more is read
+    // all the same (a call), and the one whose request has been arriving
+    // longest reads on. A request keeps its deadline and slow time while
+    // its reads wait.
+    uint64_t maxReadAheadBytes = uint64_t(8) << 20;
     // The answers kept for clients that have not taken them yet, in bytes
     // at most: beyond, the connection that has kept its answer waiting
     // longest is closed (never the one whose answer comes).
@@ -214,6 +229,9 @@ public:
     size_t IdleConnections() const;
     // The connections whose request has arrived whole, waiting for a place.
     size_t WaitingConnections() const;
+    // The bytes read ahead that the server holds for the connections it
+    // does not serve (what maxReadAheadBytes bounds).
+    uint64_t ReadAheadBytes() const;
     // Tells what failed in the server, on standard error.
     void ReportError(const std::string& text);
 
@@ -232,6 +250,9 @@ private:
         ClientConnection connection;
         std::chrono::steady_clock::time_point until;  // quiet, sending, closing: held no longer
         uint64_t dropped = 0;                         // bytes read and dropped while closing
+        // Reading, but its reads wait for room (maxReadAheadBytes): its
+        // socket is watched for news only, edge-triggered.
+        bool waits = false;
     };
     // By ticket (its kind in the low two bits): the oldest first.
     using HeldMap = std::map<uint64_t, HeldConnection>;
@@ -242,8 +263,21 @@ private:
     // for a while when out of descriptors with no held connection to
     // close, or when every held connection waits for a place at the bound.
     void AcceptConnections();
-    // A held connection's socket has news (fMutex held).
-    void OnHeldEvent(uint64_t ticket);
+    // A held connection's socket has news (the epoll events; fMutex held).
+    void OnHeldEvent(uint64_t ticket, uint32_t events);
+    // Reads more of the request of a held connection that is arriving, in
+    // place, within the read-ahead bound; routes it once it has arrived
+    // whole (fMutex held).
+    void ReadHeldLocked(HeldMap::iterator held);
+    // The most bytes a connection may hold read ahead after a read, when
+    // it holds `counted` now among those counted (fMutex held).
+    size_t ReadBudgetLocked(size_t counted) const;
+    // The held reading connection reads no further until there is room.
+    void WaitLocked(HeldMap::iterator held);
+    // Reads on, the oldest first, the connections whose reads wait, while
+    // there is room or one is the reading connection held longest (fMutex
+    // held).
+    void ResumeWaitingLocked();
     // Ends what has been held too long, and judges the requests that take
     // long to arrive (fMutex held).
     void JudgeHeld();
@@ -255,17 +289,20 @@ private:
     // arrived whole, else held for what it waits for, or closed (fMutex
     // held).
     void RouteLocked(ClientConnection connection);
-    void HoldLocked(ClientConnection connection, Held kind);
+    void HoldLocked(ClientConnection connection, Held kind, bool waits = false);
     void MakeReadyLocked(ClientConnection connection);
+    // The connection waiting for a place longest, taken from the queue.
+    ClientConnection TakeReadyLocked();
     // Closes it, giving back its slow place (fMutex held).
     void DropLocked(ClientConnection& connection);
     // Takes the held connection out of the watching thread's hands.
     ClientConnection TakeHeld(HeldMap::iterator held, Held kind);
     size_t OpenConnectionsLocked() const;
-    // Starts a worker for each ready connection that has a place (fMutex
-    // held).
+    // Gives each ready connection that has a place to a thread: one that
+    // waits for a connection, else a new one (fMutex held).
     void StartWorkers();
-    // Serves the connection, then each ready one while there are any.
+    // Serves the connection, then each ready one while there are any; then
+    // waits a while for one handed over before the thread ends.
     void RunWorker(ClientConnection connection);
     void CloseAllLocked();
     void ReleaseMaster();
@@ -289,7 +326,11 @@ private:
     std::atomic<bool> fStopping{false};
     std::atomic<bool> fFailed{false};
     std::string fFailure;         // why the server ended by itself
-    std::atomic<int> fActive{0};  // workers serving connections
+    std::atomic<int> fActive{0};  // places serving connections (or handed one)
+    int fThreads = 0;             // the places' threads, serving or waiting for a connection
+    size_t fWaitingThreads = 0;   // of them, those waiting for a connection
+    std::deque<ClientConnection> fHandedOver;  // to a waiting thread, its place taken
+    std::condition_variable fWork;             // a connection handed over, or Stop
     mutable std::mutex fMutex;
     std::map<std::string, Session> fSessions;
     std::map<std::string, std::deque<ScriptedAnswer>> fScripts;
@@ -300,6 +341,8 @@ private:
     std::deque<ClientConnection> fReady;        // arrived whole, waiting for a place
     HeldMap fHeld[kHeldKinds];                  // by what they wait for
     uint64_t fUnsentBytes = 0;                  // of the answers held for their clients
+    uint64_t fReadAheadBytes = 0;               // held read ahead (ReadAheadHeld) by fHeld and fReady
+    std::set<uint64_t> fWaiting;                // tickets of the reading connections whose reads wait
     uint64_t fTickets = 0;                      // of the held connections
     unsigned long long fAccepted = 0;           // connections accepted
     std::map<std::string, int> fSlowByAddress;  // slow requests being read, by client address

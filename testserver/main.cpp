@@ -2,7 +2,8 @@
 //
 //   zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]
 //                  [--cert FILE --key FILE] [--log FILE] [--save]
-//                  [--max-request-bytes N] [--request-deadline MS] [--script FILE]
+//                  [--max-request-bytes N] [--max-read-ahead-bytes N]
+//                  [--request-deadline MS] [--script FILE]
 //
 // Serves until it receives SIGINT or SIGTERM (exit 0), or until it can no
 // longer watch its connections (exit 1, the cause on standard error). With
@@ -32,7 +33,7 @@ void OnSignal(int) { gStop = 1; }
 const char kUsage[] =
     "usage: zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]\n"
     "                      [--cert FILE --key FILE] [--log FILE] [--save] [--max-request-bytes N]\n"
-    "                      [--request-deadline MS] [--script FILE]\n"
+    "                      [--max-read-ahead-bytes N] [--request-deadline MS] [--script FILE]\n"
     "  --fixture DIR fixture.json and files/ (the build assembles the sample in <build>/samples/server)\n"
     "  --host ADDR   address to listen on (default 127.0.0.1, loopback only)\n"
     "  --port N      port (default 0: a free one)\n"
@@ -41,6 +42,8 @@ const char kUsage[] =
     "  --log FILE    append the request log (one JSON line a request)\n"
     "  --save        write the store's changes back into the fixture\n"
     "  --max-request-bytes N  the largest request (default 16 MiB)\n"
+    "  --max-read-ahead-bytes N  the bytes of requests held before their turn, for all\n"
+    "                connections (default 8 MiB); beyond it, reads wait but for whole requests\n"
     "  --request-deadline MS  a request must arrive whole within MS (default 10000), else 408\n"
     "  --script FILE scripted answers: {\"Operation\": [{\"fault\": \"reason\"}, {\"delayMs\": 500},\n"
     "                {\"close\": true}, {\"value\": \"text\"}, {\"soap11\": true}], ...}, used in order\n";
@@ -132,6 +135,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.maxRequestBytes = n;
+        } else if (a == "--max-read-ahead-bytes") {
+            if (!ParseNumber(value(), 1ull << 32, n) || n < 65536) {
+                std::cerr << "zantrix-server: --max-read-ahead-bytes takes 65536 to 4294967296\n";
+                return 2;
+            }
+            options.maxReadAheadBytes = n;
         } else if (a == "--request-deadline") {
             if (!ParseNumber(value(), 3600000, n) || n < 100) {
                 std::cerr << "zantrix-server: --request-deadline takes 100 to 3600000 (milliseconds)\n";

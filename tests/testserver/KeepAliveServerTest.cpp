@@ -76,10 +76,6 @@ std::vector<std::string> ReadAnswers(int fd, size_t count) {
     return answers;
 }
 
-bool SendAll(int fd, const std::string& bytes) {
-    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-}
-
 std::string Header(const std::string& answer, const std::string& name) {
     const size_t at = answer.find("\r\n" + name + ": ");
     if (at == std::string::npos) return "";
@@ -344,27 +340,6 @@ bool ClosedByServer(int fd) {
     return ::recv(fd, &byte, 1, 0) == 0;
 }
 
-// The descriptor limit raised to its hard bound while the test runs.
-class RaisedDescriptorLimit {
-public:
-    RaisedDescriptorLimit() {
-        getrlimit(RLIMIT_NOFILE, &fSaved);
-        rlimit raised = fSaved;
-        raised.rlim_cur = fSaved.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &raised);
-    }
-    ~RaisedDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &fSaved); }
-    // How many descriptors may be open.
-    rlim_t Limit() const {
-        rlimit now{};
-        getrlimit(RLIMIT_NOFILE, &now);
-        return now.rlim_cur;
-    }
-
-private:
-    rlimit fSaved{};
-};
-
 // Many connections that connect and send nothing (as many as 1,100, both
 // ends of each in this process) are all held by the server, and a client's
 // log-in, calls, download, publishing XML and log-off are all served
@@ -451,6 +426,50 @@ TEST_F(ServerTest, BegunRequestsHoldNoPlaceACallNeeds) {
         EXPECT_TRUE(OpenAndQuiet(fd));
         ::close(fd);
     }
+}
+
+// A GET of the leaf picture whose head is padded to about 58 KiB: a
+// request that arrives whole below what is read ahead of a connection.
+std::string PaddedGet() {
+    std::string request = "GET /files/leaf.png HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 58; ++i) request += "X-Pad-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+    return request + "Connection: close\r\n\r\n";
+}
+
+// At the read-ahead bound the request that has been arriving longest reads
+// on, so that requests that each need more room than the other leaves never
+// wait for each other: the newer one is read up to the bound and no
+// further, and its rest (more than a call's few bytes) waits until the
+// older one, whose rest comes after it, has been read and served; then it
+// is served too. Neither is slow or late while the test runs: only the
+// older one's reading on lets them through.
+TEST_F(ServerTest, AtTheReadAheadBoundTheOldestRequestReadsOn) {
+    ZantrixServerOptions options;
+    options.maxReadAheadBytes = 64 * 1024;
+    options.slowAfterMs = 120 * 1000;
+    options.requestDeadlineMs = 240 * 1000;
+    ASSERT_TRUE(StartServer(options));
+    const std::string request = PaddedGet();
+    const size_t part = 48 * 1024;
+    const int older = ConnectForAnAnswer(server.Port());
+    ASSERT_GE(older, 0);
+    ASSERT_TRUE(SendAll(older, request.substr(0, part)));
+    ASSERT_TRUE(Eventually([&] { return server.ReadAheadBytes() >= part; }));
+    const int newer = ConnectForAnAnswer(server.Port());
+    ASSERT_GE(newer, 0);
+    ASSERT_TRUE(SendAll(newer, request.substr(0, part)));
+    ASSERT_TRUE(Eventually([&] { return server.ReadAheadBytes() >= options.maxReadAheadBytes; }));
+    // Beyond the bound by one read's piece at most, far from both parts.
+    EXPECT_LE(server.ReadAheadBytes(), options.maxReadAheadBytes + 17 * 1024);
+    ASSERT_TRUE(SendAll(newer, request.substr(part)));
+    ASSERT_TRUE(SendAll(older, request.substr(part)));
+    for (const int fd : {older, newer}) {
+        const std::vector<std::string> answers = ReadAnswers(fd, 1);
+        ::close(fd);
+        ASSERT_EQ(1u, answers.size());
+        EXPECT_EQ(0u, answers[0].rfind("HTTP/1.1 200", 0)) << answers[0].substr(0, 200);
+    }
+    EXPECT_TRUE(Eventually([&] { return server.ReadAheadBytes() == 0; })) << server.ReadAheadBytes();
 }
 
 // The number of connections that carried a download, by the log.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -43,9 +44,11 @@ struct HostRun {
 };
 
 // Starts a program of the build with the arguments (no shell), standard
-// input from `in`, standard output and error into files of `work`.
+// input from `in`, standard output and error into files of `work`, in this
+// process's environment with the changes ("NAME=value") in place of the
+// variables they name.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& in,
-            const TempDir& work) {
+            const TempDir& work, const std::vector<std::string>& changes = {}) {
     const std::string out = work.File("stdout"), err = work.File("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -57,8 +60,19 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, co
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment(changes);
+    for (char** e = environ; *e; ++e) {
+        const std::string variable = *e;
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        if (std::none_of(changes.begin(), changes.end(),
+                         [&](const std::string& change) { return change.rfind(name, 0) == 0; }))
+            environment.push_back(variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -918,35 +932,132 @@ TEST_F(ServerTest, TheClientNamesWhyACallFailed) {
 
 namespace {
 
+// Starts the server program on the sample fixture with the further
+// arguments (and environment changes, as Spawn); its process, and *port
+// once it listens (0 when it does not).
+pid_t SpawnServerProgram(const std::vector<std::string>& more, const TempDir& work, int* port,
+                         const std::vector<std::string>& changes = {}) {
+    WriteFileText(work.File("stdin"), "");
+    std::vector<std::string> args{"--fixture", SampleFixture(), "--port-file", work.File("port")};
+    args.insert(args.end(), more.begin(), more.end());
+    const pid_t pid = Spawn("zantrix-server", args, work.File("stdin"), work, changes);
+    *port = 0;
+    if (pid > 0 && Eventually([&] { return !ReadFileText(work.File("port")).empty(); }))
+        *port = std::stoi(ReadFileText(work.File("port")));
+    return pid;
+}
+
+// A client of the server program at the port.
+TQuorvane* ProgramClient(int port, const TempDir& work) {
+    return TQuorvane::GetInstance(PMString(kDemoUser), 0,
+                                  PMString(("http://127.0.0.1:" + std::to_string(port) + "/").c_str()),
+                                  PMString(work.Path().c_str()), PMString(kServerHost));
+}
+
+// Stops the server program with SIGTERM: how it ended.
+HostRun StopServerProgram(pid_t pid, const TempDir& work) {
+    kill(pid, SIGTERM);
+    return Wait(pid, std::chrono::seconds(10), work);
+}
+
 // The server program itself: a free port written to the port file, the
 // scripted answers of --script, and a clean stop on SIGTERM.
 TEST(ServerProgramTest, ServesUntilTerminated) {
     TempDir work;
     WriteFileText(work.File("script.json"), R"({"GetItemNameByID": [{"value": "From the script"}]})");
-    WriteFileText(work.File("stdin"), "");
-    const pid_t pid = Spawn("zantrix-server",
-                            {"--fixture", SampleFixture(), "--port-file", work.File("port"), "--script",
-                             work.File("script.json"), "--log", work.File("log.jsonl")},
-                            work.File("stdin"), work);
+    int port = 0;
+    const pid_t pid =
+        SpawnServerProgram({"--script", work.File("script.json"), "--log", work.File("log.jsonl")}, work, &port);
     ASSERT_GT(pid, 0);
-    std::string port;
-    for (int i = 0; i < 500 && port.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        port = ReadFileText(work.File("port"));
-    }
-    ASSERT_FALSE(port.empty()) << ReadFileText(work.File("stderr"));
-    TQuorvane* client = TQuorvane::GetInstance(
-        PMString(kDemoUser), 0, PMString(("http://127.0.0.1:" + std::to_string(std::stoi(port)) + "/").c_str()),
-        PMString(work.Path().c_str()), PMString(kServerHost));
+    ASSERT_GT(port, 0) << ReadFileText(work.File("stderr"));
+    TQuorvane* client = ProgramClient(port, work);
     EXPECT_TRUE(client->LogIn(PMString(kDemoPassword)));
     EXPECT_EQ(PMString("From the script"), client->GetItemNameByID("{PG-1}"));
     EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
     client->LogOut();
-    kill(pid, SIGTERM);
-    const HostRun run = Wait(pid, std::chrono::seconds(10), work);
+    const HostRun run = StopServerProgram(pid, work);
     EXPECT_EQ(0, run.exitCode) << run.err;
     EXPECT_NE(std::string::npos, run.out.find("stopped"));
     EXPECT_NE(std::string::npos, ReadFileText(work.File("log.jsonl")).find("\"answer\":\"From the script\""));
+}
+
+// The resident memory of the process (VmRSS), in bytes; -1 when unknown.
+long long ResidentBytes(pid_t pid) {
+    std::istringstream status(ReadFileText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+// How many connections wait to be accepted at the loopback port, by its
+// listening socket's line in /proc/net/tcp; -1 when none listens there.
+long ListenQueue(int port) {
+    char local[16];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::istringstream table(ReadFileText("/proc/net/tcp"));
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues;
+        fields >> slot >> address >> remote >> state >> queues;
+        if (address == local && state == "0A") return std::strtol(queues.c_str() + queues.find(':') + 1, nullptr, 16);
+    }
+    return -1;
+}
+
+// A thousand connections that each hold 60 KiB of a request head they never
+// end grow the server program by what its read-ahead bound allows, not by
+// their bytes, and a client's call beside them is answered: it comes whole.
+// The thousand come from many addresses and are neither slow nor late while
+// the test runs, so that only a read at the bound lets the call through.
+// Their bytes have all come and the server has accepted every one before
+// the call connects: a server that reads all it is sent has read them by
+// the time it answers. The sanitizers' quarantine of freed memory is off in
+// the server, so that it grows by what it holds, not by what it has freed.
+// With fewer descriptors the connections, the bound and what they may grow
+// the server by are fewer in proportion.
+TEST(ServerProgramTest, HeadsHeldByManyConnectionsGrowItByItsReadAheadBoundOnly) {
+    const RaisedDescriptorLimit limit;
+    const size_t count = std::min<size_t>(1000, limit.Limit() > 300 ? limit.Limit() - 200 : 100);
+    const long long allowed = (32ll << 20) * static_cast<long long>(count) / 1000;
+    std::vector<std::string> options{"--request-deadline", "600000"};
+    if (count < 1000) {
+        const uint64_t bound = ZantrixServerOptions().maxReadAheadBytes * count / 1000;
+        options.insert(options.end(), {"--max-read-ahead-bytes", std::to_string(std::max<uint64_t>(bound, 65536))});
+    }
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noQuarantine =
+        std::string("ASAN_OPTIONS=") + (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") +
+        "quarantine_size_mb=0";
+    std::string head = "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; head.size() + 100 <= 60 * 1024; ++i)
+        head += "X-Pad-" + std::to_string(i) + ": " + std::string(80, 'a') + "\r\n";
+    TempDir work;
+    int port = 0;
+    const pid_t pid = SpawnServerProgram(options, work, &port, {noQuarantine});
+    ASSERT_GT(pid, 0);
+    ASSERT_GT(port, 0) << ReadFileText(work.File("stderr"));
+    TQuorvane* client = ProgramClient(port, work);
+    EXPECT_TRUE(client->LogIn(PMString(kDemoPassword)));
+    EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
+    const long long before = ResidentBytes(pid);
+    ASSERT_GT(before, 0);
+    std::vector<int> holding;
+    for (size_t i = 0; i < count; ++i) {
+        // Eight a client address: each address's slow places hold all of its.
+        const std::string from = "127.0.0." + std::to_string(2 + i / 8);
+        holding.push_back(ConnectLoopback(port, from.c_str()));
+        ASSERT_GE(holding.back(), 0) << i;
+        ASSERT_TRUE(SendAll(holding.back(), head)) << i;
+    }
+    ASSERT_TRUE(Eventually([&] { return ListenQueue(port) <= 0; }));
+    EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
+    EXPECT_TRUE(client->LastCallAnswered());
+    const long long grown = ResidentBytes(pid) - before;
+    EXPECT_LE(grown, allowed) << "grown by " << grown / 1024 << " KiB";
+    client->LogOut();
+    for (int fd : holding) ::close(fd);
+    const HostRun run = StopServerProgram(pid, work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
 }
 
 // Wrong use of the server program, one start a case.
@@ -965,6 +1076,7 @@ const ServerUseCase kServerUseCases[] = {
     {"script a folder", {"--fixture", "SAMPLE", "--script", "WORK"}},
     {"script too large", {"--fixture", "SAMPLE", "--script", "WORK/big"}},
     {"deadline below 100 ms", {"--fixture", "SAMPLE", "--request-deadline", "5"}},
+    {"read-ahead bound below 64 KiB", {"--fixture", "SAMPLE", "--max-read-ahead-bytes", "65535"}},
 };
 
 class ServerProgramUseTest : public ::testing::TestWithParam<ServerUseCase> {};

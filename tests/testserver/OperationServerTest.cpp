@@ -1,10 +1,16 @@
 // The operations that the client never sends, called through the binding
 // with the session cookie of a log-in: the server answers them from the
 // fixture all the same.
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
+#include "ReplacingFile.h"
 #include "ServerTestSupport.h"
 #include "ZantrixServiceSoapProxy.h"
 #include "soapH.h"
@@ -15,6 +21,14 @@ class OperationServerTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
+        if (saving) {
+            // on a copy of the sample fixture, which the server saves into
+            std::filesystem::copy(SampleFixture(), savedFixture.Path(), std::filesystem::copy_options::recursive);
+            ZantrixServerOptions options;
+            options.fixture = savedFixture.Path();
+            options.saveToDisk = true;
+            ASSERT_TRUE(StartServer(options));
+        }
         endpoint = server.BaseURL() + "tessavo/services/zantrixservice.asmx";
         _ns1__LogIn request;
         request.username = L"demo";
@@ -28,9 +42,24 @@ protected:
     }
     std::string endpoint;
     ZantrixServiceSoapProxy proxy;
+    bool saving = false;  // the server saves its changes (set before SetUp)
+    TempDir savedFixture;
 };
 
 std::string U8(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// Uploads the bytes as a zip of the name: whether the server answered that
+// it kept them.
+bool UploadZip(ZantrixServiceSoapProxy& proxy, const char* endpoint, std::string bytes, const wchar_t* name) {
+    xsd__base64Binary data{};
+    data.__ptr = reinterpret_cast<unsigned char*>(bytes.data());
+    data.__size = static_cast<int>(bytes.size());
+    _ns1__UploadZip q;
+    q.zipFileData = &data;
+    q.zipName = name;
+    _ns1__UploadZipResponse r;
+    return proxy.UploadZip(endpoint, nullptr, &q, r) == SOAP_OK && r.UploadZipResult;
+}
 
 TEST_F(OperationServerTest, RenderText) {
     _ns1__RenderText q;
@@ -143,32 +172,103 @@ TEST_F(OperationServerTest, UpdateContent) {
 }
 
 TEST_F(OperationServerTest, UploadZipKeepsTheBytes) {
-    unsigned char bytes[] = {'P', 'K', 3, 4, 0};
-    xsd__base64Binary data{};
-    data.__ptr = bytes;
-    data.__size = sizeof bytes;
-    _ns1__UploadZip q;
-    q.zipFileData = &data;
-    q.zipName = L"../../pages.zip";
-    _ns1__UploadZipResponse r;
-    ASSERT_EQ(SOAP_OK, proxy.UploadZip(endpoint.c_str(), nullptr, &q, r));
-    EXPECT_TRUE(r.UploadZipResult);
+    std::string bytes("PK\3\4\0", 5);
+    ASSERT_TRUE(UploadZip(proxy, endpoint.c_str(), bytes, L"../../pages.zip"));
     // Kept on disk, not in memory, outside the fixture (the store is not saved).
     std::string kept;
     server.WithStore([&](ServerStore& s) { kept = s.UploadPath("uploads/zip/pages.zip"); });
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(std::string::npos, kept.find(SampleFixture()));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes), ReadFileText(kept));
+    EXPECT_EQ(bytes, ReadFileText(kept));
     // a second upload of the name takes the first one's place whole, and
     // leaves nothing else beside it
     bytes[4] = 9;
-    ASSERT_EQ(SOAP_OK, proxy.UploadZip(endpoint.c_str(), nullptr, &q, r));
-    EXPECT_TRUE(r.UploadZipResult);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes), ReadFileText(kept));
+    ASSERT_TRUE(UploadZip(proxy, endpoint.c_str(), bytes, L"../../pages.zip"));
+    EXPECT_EQ(bytes, ReadFileText(kept));
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(kept).parent_path()))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"pages.zip"});
 }
+
+// The syncs of the host's file writes, counted while it lives; then the
+// system's syncs are put back.
+std::atomic<int> sSyncs{0};
+int CountSync(int fd, FileUtils::SyncKind kind) {
+    ++sSyncs;
+    return kind == FileUtils::SyncKind::kFileSystem ? ::syncfs(fd) : ::fsync(fd);
+}
+struct CountedSyncs {
+    CountedSyncs() {
+        sSyncs = 0;
+        FileUtils::SetSyncFunction(&CountSync);
+    }
+    ~CountedSyncs() { FileUtils::SetSyncFunction(nullptr); }
+};
+
+// A call that makes the server write a file, and the syncs it takes.
+struct WrittenFileCase {
+    const char* label;
+    // Makes the call on the proxy at the endpoint; whether it was answered
+    // as done.
+    std::function<bool(ZantrixServiceSoapProxy&, const char*)> call;
+    int syncs;
+};
+
+const WrittenFileCase kWrittenFileCases[] = {
+    {"RenderingOfATextField",
+     [](ZantrixServiceSoapProxy& proxy, const char* endpoint) {
+         _ns1__RenderItem q;
+         q.contentItemId = L"{PR-1}";
+         q.contentFieldName = L"Price";
+         _ns1__RenderItemResponse r;
+         return proxy.RenderItem(endpoint, nullptr, &q, r) == SOAP_OK && !r.RenderItemResult.empty();
+     },
+     0},
+    {"PublishingXml",
+     [](ZantrixServiceSoapProxy& proxy, const char* endpoint) {
+         _ns1__BuildPublishXml q;
+         q.itemID = L"{P-CATALOG}";
+         _ns1__BuildPublishXmlResponse r;
+         return proxy.BuildPublishXml(endpoint, nullptr, &q, r) == SOAP_OK && !r.BuildPublishXmlResult.empty();
+     },
+     0},
+    // the file, then its folder
+    {"Upload",
+     [](ZantrixServiceSoapProxy& proxy, const char* endpoint) {
+         return UploadZip(proxy, endpoint, std::string("PK\3\4\0", 5), L"pages.zip");
+     },
+     2},
+    {"ChangeSavedIntoTheFixture",
+     [](ZantrixServiceSoapProxy& proxy, const char* endpoint) {
+         _ns1__SetDataFieldValue q;
+         q.itemID = L"{PG-1}";
+         q.fieldname = L"Note";
+         q.value = L"Saved";
+         _ns1__SetDataFieldValueResponse r;
+         return proxy.SetDataFieldValue(endpoint, nullptr, &q, r) == SOAP_OK && r.SetDataFieldValueResult == 1;
+     },
+     2},
+};
+
+void PrintTo(const WrittenFileCase& c, std::ostream* os) { *os << c.label; }
+
+class WrittenFileTest : public OperationServerTest, public ::testing::WithParamInterface<WrittenFileCase> {
+protected:
+    WrittenFileTest() { saving = true; }
+};
+
+// What the server keeps is made durable before a crash of the system may
+// take it (an upload, a change saved into the fixture: the file synced,
+// then its folder), while what it makes anew for every request (a field's
+// rendering, the publishing XML) is put in place whole without a sync.
+TEST_P(WrittenFileTest, IsSyncedOnlyWhenTheServerKeepsIt) {
+    const CountedSyncs counted;
+    EXPECT_TRUE(GetParam().call(proxy, endpoint.c_str()));
+    EXPECT_EQ(GetParam().syncs, sSyncs.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, WrittenFileTest, ::testing::ValuesIn(kWrittenFileCases),
+                         CaseNameOf<&WrittenFileCase::label>());
 
 }  // namespace

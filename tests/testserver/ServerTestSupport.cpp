@@ -53,6 +53,25 @@ bool Eventually(const std::function<bool()>& condition) {
     return true;
 }
 
+bool SendAll(int fd, const std::string& bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+RaisedDescriptorLimit::RaisedDescriptorLimit() {
+    getrlimit(RLIMIT_NOFILE, &fSaved);
+    rlimit raised = fSaved;
+    raised.rlim_cur = fSaved.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &raised);
+}
+
+RaisedDescriptorLimit::~RaisedDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &fSaved); }
+
+rlim_t RaisedDescriptorLimit::Limit() const {
+    rlimit now{};
+    getrlimit(RLIMIT_NOFILE, &now);
+    return now.rlim_cur;
+}
+
 int ConnectLoopback(int port, const char* from, int receiveBytes) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;

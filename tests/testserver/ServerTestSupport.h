@@ -4,6 +4,7 @@
 // pointed at it.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <functional>
 #include <string>
@@ -24,6 +25,9 @@ std::string SampleFixture();
 // reads slowly); its descriptor, or -1.
 int ConnectLoopback(int port, const char* from = nullptr, int receiveBytes = 0);
 
+// Sends all the bytes on the connection (within its send time-out).
+bool SendAll(int fd, const std::string& bytes);
+
 // A raw SOAP 1.2 request (HTTP/1.1) of the operation with its fields
 // (already XML text), with the session cookie when given; it asks the
 // server to close the connection after its answer unless keepAlive.
@@ -33,6 +37,20 @@ std::string SoapRequest(const std::string& operation, const std::string& fields,
 // Polls until the condition holds, for a generous while (a minute);
 // whether it held.
 bool Eventually(const std::function<bool()>& condition);
+
+// The descriptor limit raised to its hard bound while the test runs.
+class RaisedDescriptorLimit {
+public:
+    RaisedDescriptorLimit();
+    ~RaisedDescriptorLimit();
+    RaisedDescriptorLimit(const RaisedDescriptorLimit&) = delete;
+    RaisedDescriptorLimit& operator=(const RaisedDescriptorLimit&) = delete;
+    // How many descriptors may be open.
+    rlim_t Limit() const;
+
+private:
+    rlimit fSaved{};
+};
 
 extern const char* const kDemoUser;
 extern const char* const kDemoPassword;
