@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "HostCommandWords.h"
+
 namespace {
 
 bool ParseNumber(const std::string& text, uint32& out) {
@@ -32,20 +34,25 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
         line.showUsage = showUsage;
         return line;
     };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (!line.words.empty()) {
-            line.words.push_back(a);  // everything after the command is its own
-        } else if (a == "--help" || a == "-h") {
+    HostCommandWords::WordReader reader(args);
+    while (reader.Next()) {
+        const std::string& a = reader.GetWord();
+        if (!reader.IsOption()) {
+            // the command: everything after it is its own
+            line.words.push_back(a);
+            const std::vector<std::string> rest = reader.GetRest();
+            line.words.insert(line.words.end(), rest.begin(), rest.end());
+            break;
+        }
+        if (a == "--help" || a == "-h") {
             line.action = LayoutHostCommandLine::kHelp;
             return line;
         } else if (a == "--version") {
             line.action = LayoutHostCommandLine::kVersion;
             return line;
         } else if (a == "--cache-root" || a == "--product" || a == "--plugin" || a == "--locale") {
-            if (!hasValue) return wrong(a + " needs a value", false);
-            const std::string& value = args[++i];
+            std::string value;
+            if (!reader.TakeValue(&value)) return wrong(a + " needs a value", false);
             if (a == "--cache-root")
                 line.options.cacheRoot = value;
             else if (a == "--plugin")
@@ -56,12 +63,11 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
                 return wrong("--product takes a number such as 0x100 or 256", false);
         } else if (a == "--no-plugin") {
             line.withPlugin = false;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return wrong("unknown option " + a, true);
         } else {
-            line.words.push_back(a);
+            return wrong("unknown option " + reader.GetGiven(), true);
         }
     }
+    if (!reader.GetWrongUse().empty()) return wrong(reader.GetWrongUse(), false);
     // No command, or "help" alone: the help. "help COMMAND" is "COMMAND --help".
     if (line.words.empty() || (line.words.size() == 1 && line.words.front() == "help"))
         line.action = LayoutHostCommandLine::kHelp;

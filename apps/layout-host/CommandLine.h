@@ -22,8 +22,10 @@ struct LayoutHostCommandLine {
     bool showUsage = false;          // kWrongUse: the usage follows the message
 };
 
-// Reads the arguments after the program's name. Everything after the
-// command is the command's own; --help and --version end the options.
+// Reads the arguments after the program's name, as every command reads its
+// words (HostCommandWords::WordReader: "--cache-root=DIR" as "--cache-root
+// DIR", "--" ends the options). Everything after the command is the
+// command's own; --help and --version end the options.
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 // The cache root of the run and where it comes from, as a message names it:

@@ -145,14 +145,15 @@ HOST_REGISTER_COMMAND(MTLoadCommand)
 int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string server, user, passwordFile, caFile, projectFolder, logFile, item, maxTime;
     bool highRes = false, json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
-            out = args[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
+    HostCommandWords::WordReader words(args);
+    while (words.Next()) {
+        const std::string& a = words.GetWord();
+        // an option's value, not empty
+        auto value = [&](std::string& out) { return words.TakeValue(&out) && !out.empty(); };
+        if (!words.IsOption()) {
+            if (!item.empty()) return Usage(err, "one item only");
+            item = a;
+        } else if (a == "--help" || a == "-h") {
             out << kUsage << kHelp;
             return 0;
         } else if (a == "--server") {
@@ -176,14 +177,11 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         } else if (a == "--password") {
             return Usage(err,
                          "the password is read from --password-file or standard input, never from the command line");
-        } else if (HostCommandWords::IsOption(a)) {
-            return Usage(err, "unknown option " + a);
-        } else if (item.empty()) {
-            item = a;
         } else {
-            return Usage(err, "one item only");
+            return Usage(err, "unknown option " + words.GetGiven());
         }
     }
+    if (!words.GetWrongUse().empty()) return Usage(err, words.GetWrongUse());
     if (server.empty()) return Usage(err, "no --server");
     if (user.empty()) return Usage(err, "no --user");
     if (item.empty()) return Usage(err, "no item");

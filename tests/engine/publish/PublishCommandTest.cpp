@@ -244,7 +244,9 @@ struct HelpCase {
 };
 
 const HelpCase kHelpCases[] = {
-    {"publish", {"--product-class", "--log", "--json", "--snapshot", "--resolution", "--whole-page", "--help"}},
+    {"publish",
+     {"--product-class", "--log", "--json", "--snapshot", "--resolution", "--whole-page", "--help",
+      "it makes no book, no book PDF and no PDF or SWF of a document"}},
     {"load",
      {"--server", "--user", "--password-file", "--ca-file", "--project-folder", "--high-res", "--max-time", "--log",
       "--json", "--help"}},
