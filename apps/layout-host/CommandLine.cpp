@@ -1,14 +1,10 @@
 #include "CommandLine.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "HostCommandWords.h"
 
@@ -74,31 +70,6 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     else if (line.words.front() == "help")
         line.words = {line.words[1], "--help"};
     return line;
-}
-
-CacheRootChoice ChooseCacheRoot(const std::string& option) {
-    if (!option.empty()) return {option, "--cache-root " + option};
-    const char* env = std::getenv("LAYOUT_HOST_CACHE");
-    if (env && *env) return {env, std::string("LAYOUT_HOST_CACHE=") + env};
-    std::error_code ec;
-    const std::string path = (std::filesystem::temp_directory_path(ec) / "layout-host-cache").string();
-    return {path, "the default cache root " + path};
-}
-
-std::string DescribeUnusableCacheRoot(const std::string& root) {
-    if (root.empty()) return std::string();
-    struct stat info;
-    if (::stat(root.c_str(), &info) != 0) {
-        if (errno != ENOENT) return std::strerror(errno);
-        std::error_code ec;
-        std::filesystem::create_directories(root, ec);
-        if (ec) return ec.message();
-        if (::stat(root.c_str(), &info) != 0) return std::strerror(errno);
-    }
-    if (!S_ISDIR(info.st_mode)) return "not a folder";
-    // the host writes its folders and files in it
-    if (::access(root.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-    return std::string();
 }
 
 std::string TunablesWithLargePageHeap(const std::string& current) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheRoot.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostApplication.h"
@@ -180,8 +181,8 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
     // The cache root, wherever it comes from, is checked before anything
     // runs, and the host takes the one checked.
     const CacheRootChoice root = ChooseCacheRoot(options.cacheRoot);
-    if (const std::string unusable = DescribeUnusableCacheRoot(root.path); !unusable.empty()) {
-        std::cerr << "layout-host: " << root.named << ": " << unusable << "\n";
+    if (const std::string unusable = DescribeUnusableCacheRoot(root); !unusable.empty()) {
+        std::cerr << "layout-host: " << unusable << "\n";
         return 2;
     }
     options.cacheRoot = root.path;

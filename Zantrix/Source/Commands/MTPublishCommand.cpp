@@ -206,7 +206,10 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     if (!written) {
         out << printed.str();
         if (status != 0 && status != MTRunReport::kExitRunErrors) return status;
-        err << "layout-host publish: error: no snapshot was written to " << snapshotFile << "\n";
+        // with why, when the run says
+        const std::string& why = publisher.GetSnapshotFailure();
+        err << "layout-host publish: error: no snapshot was written to " << snapshotFile << (why.empty() ? "" : ": ")
+            << why << "\n";
         return MTRunReport::kExitRunErrors;
     }
     PrintWithSnapshot(out, printed.str(), json, snapshotFile);

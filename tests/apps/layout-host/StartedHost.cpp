@@ -89,6 +89,7 @@ StartedHost::StartedHost(const HostStart& start) {
         limit.rlim_cur = start.fileSizeLimit;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
     }
+    if (!start.workingFolder.empty() && ::chdir(start.workingFolder.c_str()) != 0) ::_exit(129);
     ::signal(SIGPIPE, start.pipeSignalIgnored ? SIG_IGN : SIG_DFL);
     if (dropRights && (::setgroups(0, nullptr) != 0 || ::setgid(kBoundUserID) != 0 || ::setuid(kBoundUserID) != 0)) ::_exit(122);
     ::execve(program.c_str(), argv.data(), envp.data());

@@ -11,6 +11,7 @@
 struct HostStart {
     std::vector<std::string> args;  // after the program's name
     std::vector<std::string> env;   // "NAME=VALUE" set, "NAME" unset, for this process
+    std::string workingFolder;      // its current folder ("": the test's)
     // Its standard input, output and error (-1: /dev/null); a terminal
     // given as `terminal` becomes its controlling terminal and all three.
     int in = -1, out = -1, err = -1;
