@@ -1,14 +1,12 @@
 #include "CommandLine.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "HostCommandWords.h"
 
 namespace {
 
@@ -32,20 +30,25 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
         line.showUsage = showUsage;
         return line;
     };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (!line.words.empty()) {
-            line.words.push_back(a);  // everything after the command is its own
-        } else if (a == "--help" || a == "-h") {
+    HostCommandWords::WordReader reader(args);
+    while (reader.Next()) {
+        const std::string& a = reader.GetWord();
+        if (!reader.IsOption()) {
+            // the command: everything after it is its own
+            line.words.push_back(a);
+            const std::vector<std::string> rest = reader.GetRest();
+            line.words.insert(line.words.end(), rest.begin(), rest.end());
+            break;
+        }
+        if (a == "--help" || a == "-h") {
             line.action = LayoutHostCommandLine::kHelp;
             return line;
         } else if (a == "--version") {
             line.action = LayoutHostCommandLine::kVersion;
             return line;
         } else if (a == "--cache-root" || a == "--product" || a == "--plugin" || a == "--locale") {
-            if (!hasValue) return wrong(a + " needs a value", false);
-            const std::string& value = args[++i];
+            std::string value;
+            if (!reader.TakeValue(&value)) return wrong(a + " needs a value", false);
             if (a == "--cache-root")
                 line.options.cacheRoot = value;
             else if (a == "--plugin")
@@ -56,43 +59,17 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
                 return wrong("--product takes a number such as 0x100 or 256", false);
         } else if (a == "--no-plugin") {
             line.withPlugin = false;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return wrong("unknown option " + a, true);
         } else {
-            line.words.push_back(a);
+            return wrong("unknown option " + reader.GetGiven(), true);
         }
     }
+    if (!reader.GetWrongUse().empty()) return wrong(reader.GetWrongUse(), false);
     // No command, or "help" alone: the help. "help COMMAND" is "COMMAND --help".
     if (line.words.empty() || (line.words.size() == 1 && line.words.front() == "help"))
         line.action = LayoutHostCommandLine::kHelp;
     else if (line.words.front() == "help")
         line.words = {line.words[1], "--help"};
     return line;
-}
-
-CacheRootChoice ChooseCacheRoot(const std::string& option) {
-    if (!option.empty()) return {option, "--cache-root " + option};
-    const char* env = std::getenv("LAYOUT_HOST_CACHE");
-    if (env && *env) return {env, std::string("LAYOUT_HOST_CACHE=") + env};
-    std::error_code ec;
-    const std::string path = (std::filesystem::temp_directory_path(ec) / "layout-host-cache").string();
-    return {path, "the default cache root " + path};
-}
-
-std::string DescribeUnusableCacheRoot(const std::string& root) {
-    if (root.empty()) return std::string();
-    struct stat info;
-    if (::stat(root.c_str(), &info) != 0) {
-        if (errno != ENOENT) return std::strerror(errno);
-        std::error_code ec;
-        std::filesystem::create_directories(root, ec);
-        if (ec) return ec.message();
-        if (::stat(root.c_str(), &info) != 0) return std::strerror(errno);
-    }
-    if (!S_ISDIR(info.st_mode)) return "not a folder";
-    // the host writes its folders and files in it
-    if (::access(root.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-    return std::string();
 }
 
 std::string TunablesWithLargePageHeap(const std::string& current) {

@@ -22,24 +22,11 @@ struct LayoutHostCommandLine {
     bool showUsage = false;          // kWrongUse: the usage follows the message
 };
 
-// Reads the arguments after the program's name. Everything after the
-// command is the command's own; --help and --version end the options.
+// Reads the arguments after the program's name, as every command reads its
+// words (HostCommandWords::WordReader: "--cache-root=DIR" as "--cache-root
+// DIR", "--" ends the options). Everything after the command is the
+// command's own; --help and --version end the options.
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
-
-// The cache root of the run and where it comes from, as a message names it:
-// --cache-root ("--cache-root PATH"), else LAYOUT_HOST_CACHE when it is set
-// and not empty ("LAYOUT_HOST_CACHE=PATH"), else <tmp>/layout-host-cache
-// ("the default cache root PATH"), as the host takes it.
-struct CacheRootChoice {
-    std::string path;
-    std::string named;
-};
-CacheRootChoice ChooseCacheRoot(const std::string& option);
-
-// Why the folder a cache root names cannot be the cache root, in words
-// ("not a folder", "Permission denied"); "" when it can, or when no root is
-// given. A missing folder is made (with its parents), as the host makes it.
-std::string DescribeUnusableCacheRoot(const std::string& root);
 
 // The C library's tunables (the value of GLIBC_TUNABLES, "" when unset)
 // with the heap asked to be backed by large pages; "" when they ask for

@@ -35,6 +35,7 @@
 #include "SessionLayout.h"
 #include "SessionScript.h"
 #include "SessionTranscript.h"
+#include "HostCommandWords.h"
 #include "HostStop.h"
 #include "Spreads.h"
 #include "TableDump.h"
@@ -723,19 +724,24 @@ void PrintSessionHelp(std::ostream& os) {
 
 int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& options) {
     std::string transcriptPath, picturesFolder, scriptPath;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if ((a == "--transcript" || a == "--pictures") && i + 1 < args.size()) {
-            (a == "--transcript" ? transcriptPath : picturesFolder) = args[++i];
-        } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "layout-host session: unknown option " << a << "\n" << kUsage;
-            return 2;
-        } else if (scriptPath.empty()) {
+    HostCommandWords::WordReader words(args);
+    while (words.Next()) {
+        const std::string& a = words.GetWord();
+        if (!words.IsOption()) {
+            if (!scriptPath.empty()) {
+                std::cerr << kUsage;
+                return 2;
+            }
             scriptPath = a;
-        } else {
-            std::cerr << kUsage;
+        } else if ((a != "--transcript" && a != "--pictures") ||
+                   !words.TakeValue(&(a == "--transcript" ? transcriptPath : picturesFolder))) {
+            std::cerr << "layout-host session: unknown option " << words.GetGiven() << "\n" << kUsage;
             return 2;
         }
+    }
+    if (!words.GetWrongUse().empty()) {
+        std::cerr << "layout-host session: " << words.GetWrongUse() << "\n" << kUsage;
+        return 2;
     }
     if (scriptPath.empty()) {
         std::cerr << kUsage;

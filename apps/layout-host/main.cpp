@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheRoot.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostApplication.h"
@@ -26,17 +27,35 @@ struct CommandEntry {
     int (*runHost)(const std::vector<std::string>&, const HostOptions&) = nullptr;
     // What its help tells beyond the synopsis and the summary.
     void (*printMore)(std::ostream&) = nullptr;
+    // Its exit statuses, the help's last lines.
+    const char* exitStatus = "";
 };
 
 const CommandEntry kHostCommands[] = {
-    {{"info", "", "print the cache root, the product and the loaded plug-ins", 20, false, ""}, RunInfoCommand},
-    {{"dump", "FILE", "print a saved document or book as JSON", 40, false, ""}, RunDumpCommand},
+    {{"info", "", "print the cache root, the product and the loaded plug-ins", 20, false, ""},
+     RunInfoCommand,
+     nullptr,
+     nullptr,
+     "Exit status: 0 printed, 1 the output could not be written whole, 2 wrong use; 130, 143\n"
+     "or 129 stopped by SIGINT, SIGTERM or SIGHUP.\n"},
+    {{"dump", "FILE", "print a saved document or book as JSON", 40, false, ""},
+     RunDumpCommand,
+     nullptr,
+     nullptr,
+     "Exit status: 0 printed, 1 the file cannot be read as a document or book (the cause on\n"
+     "standard error: no such file, a folder, no permission, a value that fails its check) or\n"
+     "the output could not be written whole, 2 wrong use; 130, 143 or 129 stopped by SIGINT,\n"
+     "SIGTERM or SIGHUP.\n"},
     {{"session", "[--transcript FILE] [--pictures DIR] SCRIPT",
       "run a scripted user's steps on the plug-in's panels,\nmenus and dialogs; write the transcript as JSON lines", 70,
       false, ""},
      nullptr,
      RunSessionCommand,
-     PrintSessionHelp},
+     PrintSessionHelp,
+     "Exit status: 0 every step ran, 1 a step could not run or the transcript could not be\n"
+     "written, 2 wrong use (a script that cannot be read or holds a wrong line, a --pictures\n"
+     "folder that cannot be written, a transcript that cannot be made); 130, 143 or 129\n"
+     "stopped by SIGINT, SIGTERM or SIGHUP before a step.\n"},
 };
 
 // The host's commands and the plug-in's, in the order of their "order"
@@ -155,14 +174,15 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
         (rest.front() == "--help" || rest.front() == "-h")) {
         PrintHostCommandHelp(std::cout, command->decl);
         if (command->printMore) command->printMore(std::cout);
+        std::cout << command->exitStatus;
         return 0;
     }
 
     // The cache root, wherever it comes from, is checked before anything
     // runs, and the host takes the one checked.
     const CacheRootChoice root = ChooseCacheRoot(options.cacheRoot);
-    if (const std::string unusable = DescribeUnusableCacheRoot(root.path); !unusable.empty()) {
-        std::cerr << "layout-host: " << root.named << ": " << unusable << "\n";
+    if (const std::string unusable = DescribeUnusableCacheRoot(root); !unusable.empty()) {
+        std::cerr << "layout-host: " << unusable << "\n";
         return 2;
     }
     options.cacheRoot = root.path;

@@ -1017,6 +1017,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
                              int16 wholePage) {
     const UnreportedCommands unreported;
     stopped = false;
+    snapshotFailure.clear();
     Info("Start of publishing instance");
     const std::string projectPath = NormalPath(projectFile.GetUTF8String());
     // A folder, FIFO or device is refused without waiting on it.
@@ -2009,7 +2010,10 @@ void TPublisher::CreateSnapShot(const UIDRef& document, PMString file, PMString 
         return;
     }
     const UIDList items = GetAllPageItems(document, 0);
-    if (!items.IsEmpty()) SnapList(document, items, file, resolution);
+    if (!items.IsEmpty())
+        SnapList(document, items, file, resolution);
+    else
+        snapshotFailure = "the first document has no page items on a shown layer";
 }
 
 UIDList TPublisher::GetAllPageItems(const UIDRef& document, int16 includeAll) {
@@ -2039,13 +2043,20 @@ UIDList TPublisher::GetAllPageItems(const UIDRef& document, int16 includeAll) {
 
 PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write) {
     if (file.IsEmpty()) return PMString();
-    if (!ClaimOutput(file, FixedText("Publish"), "Snapshot could not be written")) return PMString();
+    if (!ClaimOutput(file, FixedText("Publish"), "Snapshot could not be written")) {
+        snapshotFailure = "it would write over a file the run reads or makes";
+        return PMString();
+    }
     const IDFile target(NormalPath(file.GetUTF8String()));
     const IDFile folder = FileUtils::GetPathOnly(target);
     FileUtils::CreateFolderIfNeeded(folder);
     FileUtils::RemoveLeftTemporaryFiles(folder);
     // written beside and put in place whole: an earlier snapshot stays until then
-    if (write(target) != kSuccess || !AFile::Exists(target)) return PMString();
+    if (write(target) != kSuccess) {
+        snapshotFailure = HostSnapshot::GetLastFailure();
+        return PMString();
+    }
+    if (!AFile::Exists(target)) return PMString();
     return FileUtils::IDFileToPMString(target);
 }
 
@@ -2058,7 +2069,10 @@ PMString TPublisher::SnapList(const UIDRef&, UIDList items, PMString file, PMStr
 
 PMString TPublisher::SnapPage(const UIDRef& document, IDType<UID_tag> page, PMString file, PMString resolution) {
     const UIDRef pageRef(document.GetDataBase(), page);
-    if (!HostPages::IsPage(pageRef)) return PMString();
+    if (!HostPages::IsPage(pageRef)) {
+        snapshotFailure = "the first document has no page";
+        return PMString();
+    }
     SnapshotOptions options;
     options.resolution = resolution.GetAsDouble();
     options.minResolution = 72.0;

@@ -76,6 +76,13 @@ public:
     std::function<bool()> stopAsked;
     // Whether the last Publish was stopped so.
     bool WasStopped() const { return stopped; }
+    // Why the last Publish did not write the snapshot it was asked for, in
+    // words: the host's (HostSnapshot::GetLastFailure: "Permission denied",
+    // "No space left on device", ...), or that the first document has no
+    // page items or no page, or that it would write over a file the run
+    // reads or makes (an error entry names it); "" when it wrote it, or when
+    // no document was made to take it of.
+    const std::string& GetSnapshotFailure() const { return snapshotFailure; }
     // The information entries that name, in a stopped run, a document of a
     // Book that was not finished (it had no earlier file), and an output
     // whose writing the stop ended or that it left written aside, not put in
@@ -170,6 +177,7 @@ private:
     // PublishDocument); its room lasts the run.
     std::string heldText;
     bool stopped = false;
+    std::string snapshotFailure;
     // The pages of the book being exported (0 when not known).
     int32 bookPages = 0;
     // The fonts its documents lack, by family and face (nil when not known).

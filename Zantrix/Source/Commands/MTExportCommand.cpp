@@ -66,15 +66,20 @@ int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& o
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << "usage: layout-host export FILE\n"
                "Prints, as one JSON object, what the export writes for a saved document: its pages\n"
-               "with their page items (\"pages\"), swatches (\"colors\"), layers and styles.\n";
+               "with their page items (\"pages\"), swatches (\"colors\"), layers and styles.\n"
+               "Exit status: 0 printed, 1 the file cannot be opened as a document (the cause on\n"
+               "standard error) or the output could not be written whole, 2 wrong use; 130, 143 or 129\n"
+               "stopped by SIGINT, SIGTERM or SIGHUP before the JSON was printed (nothing is printed).\n";
         return 0;
     }
-    if (!HostCommandWords::CheckPlainWords("export", "FILE", args, 1, err)) return 2;
+    std::vector<std::string> words;
+    if (!HostCommandWords::CheckPlainWords("export", "FILE", args, 1, err, &words)) return 2;
+    const std::string& path = words[0];
     ErrorCode error = kSuccess;
-    const UIDRef document = HostDocuments::OpenDocument(IDFile(args[0]), &error);
+    const UIDRef document = HostDocuments::OpenDocument(IDFile(path), &error);
     if (!HostDocuments::IsDocument(document)) {
-        err << "layout-host export: " << args[0] << ": "
-            << HostDocumentFile::DescribeRefusal(error, "document", IDFile(args[0])) << "\n";
+        err << "layout-host export: " << path << ": "
+            << HostDocumentFile::DescribeRefusal(error, "document", IDFile(path)) << "\n";
         return 1;
     }
     // A signal stops the export between its parts; nothing is printed then.

@@ -37,7 +37,8 @@ const char kHelp[] =
     "  --password-file FILE read the password from the first line of FILE\n"
     "  --high-res           download the high-resolution images\n"
     "  --help               this text\n"
-    "Exit status: 0 the frame stands, 1 a failure, 2 wrong use.\n";
+    "Exit status: 0 the frame stands, 1 a failure, 2 wrong use; 130, 143 or 129 stopped by\n"
+    "SIGINT, SIGTERM or SIGHUP.\n";
 
 int Usage(std::ostream& err, const std::string& message) {
     err << "layout-host frame: " << message << "\n" << kUsage;
@@ -53,25 +54,25 @@ void SetSessionValue(IMTFacade* facade, const char* key, const std::string& valu
 int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string server, user, passwordFile, item;
     bool highRes = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--help") {
+    HostCommandWords::WordReader words(args);
+    while (words.Next()) {
+        const std::string& a = words.GetWord();
+        if (!words.IsOption()) {
+            if (!item.empty()) return Usage(err, "one item only");
+            item = a;
+        } else if (a == "--help") {
             out << kUsage << kHelp;
             return 0;
-        }
-        if (a == "--server" || a == "--user" || a == "--password-file") {
-            if (!hasValue) return Usage(err, a + " needs a value");
-            (a == "--server" ? server : a == "--user" ? user : passwordFile) = args[++i];
-        } else if (a == "--high-res")
+        } else if (a == "--server" || a == "--user" || a == "--password-file") {
+            if (!words.TakeValue(&(a == "--server" ? server : a == "--user" ? user : passwordFile)))
+                return Usage(err, a + " needs a value");
+        } else if (a == "--high-res") {
             highRes = true;
-        else if (HostCommandWords::IsOption(a))
-            return Usage(err, "unknown option " + a);
-        else if (item.empty())
-            item = a;
-        else
-            return Usage(err, "one item only");
+        } else {
+            return Usage(err, "unknown option " + words.GetGiven());
+        }
     }
+    if (!words.GetWrongUse().empty()) return Usage(err, words.GetWrongUse());
     if (server.empty() || user.empty() || passwordFile.empty() || item.empty())
         return Usage(err, "--server, --user, --password-file and ITEM are needed");
 

@@ -5,9 +5,11 @@
 // Error entries and warnings go to standard error as in `publish`; each
 // failure names its cause (the host name, the connection, TLS, a time-out,
 // the password, the item); a master or image whose download failed is
-// logged and warned of with why, and the run goes on without it. Exit status 0 for a clean run, 1 for a failure
-// or a run that made nothing, 2 for wrong use, 3 when the run logged an
-// error entry; 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped it.
+// logged and warned of with why, and the run goes on without it. Exit
+// status 0 for a clean run, 1 for a failure, a run that made nothing or no
+// password typed at the prompt, 2 for wrong use, 3 when the run logged an
+// error entry; 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped it,
+// 131 when SIGQUIT stopped the prompt.
 //
 // The password is the first line of --password-file, else it is asked for
 // on the terminal (without echo), else read from standard input; it is
@@ -20,6 +22,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -63,72 +66,140 @@ const char kHelp[] =
     "  --json               print the result as one JSON object: files by kind, error\n"
     "                       entries and warnings\n"
     "  --help               this text\n"
-    "Errors and warnings go to standard error. Exit status: 0 a clean run, 1 a failure or\n"
-    "nothing made, 2 wrong use, 3 the run logged an error or the log was not written; 130,\n"
-    "143 or 129 stopped by SIGINT, SIGTERM or SIGHUP (after the log-in, between downloads or\n"
-    "between documents).\n";
+    "Errors and warnings go to standard error. Exit status: 0 a clean run, 1 a failure,\n"
+    "nothing made or no password typed at the prompt (Ctrl-D), 2 wrong use, 3 the run logged\n"
+    "an error or the log was not written; 130, 143 or 129 stopped by SIGINT, SIGTERM or SIGHUP\n"
+    "(at the prompt, after the log-in, between downloads or between documents), 131 by\n"
+    "SIGQUIT (Ctrl-\\) at the prompt. Ctrl-Z at the prompt stops the command with the\n"
+    "terminal's settings put back; once it goes on (fg) the prompt asks again.\n";
 
 int Usage(std::ostream& err, const std::string& message) {
     err << "layout-host load: " << message << "\n" << kUsage;
     return 2;
 }
 
-// The stop signals (HostStop): held while the terminal is silent, let in
-// only while the prompt waits for a key.
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals the prompt takes: the stop signals (HostStop; SIGQUIT among
+// them while the terminal is silent) and SIGTSTP (Ctrl-Z), held while the
+// terminal is silent, let in only while the prompt waits for a key.
+const int kPromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
-sigset_t StopSignals() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int signal : kStopSignals) sigaddset(&stops, signal);
-    return stops;
+sigset_t PromptSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : kPromptSignals) sigaddset(&signals, signal);
+    return signals;
 }
 
-// Waits for a key with the stop signals let in; false once a stop is asked
-// (the signal ends the wait at once: a wait is never taken up again). A
-// signal that another thread of the process takes is seen within a quarter
-// of a second.
+// The terminal while the prompt has it: its settings as they were, the
+// silent ones, and the prompt's words.
+struct PromptTerminal {
+    int fd = -1;
+    termios saved{};
+    termios quiet{};
+    std::string prompt;
+};
+// The prompt that has the terminal (a process asks once), for the wait.
+PromptTerminal* gPromptTerminal = nullptr;
+
+// A SIGTSTP came while the terminal was silent: the prompt stops the
+// process itself, once the terminal has its settings back.
+std::atomic<bool> gSuspendAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler writes it");
+void OnSuspendSignal(int) { gSuspendAsked.store(true); }
+
+// Stops the process as SIGTSTP does, with the terminal's settings back
+// while it is stopped; once it goes on (SIGCONT) the terminal is silenced
+// again and the prompt asks anew (what was typed before the stop is
+// dropped with the terminal's input). A process group that has no shell to
+// go on with it (orphaned) is not stopped by the system: it asks anew at
+// once.
+void SuspendPrompt(const PromptTerminal& terminal) {
+    tcsetattr(terminal.fd, TCSAFLUSH, &terminal.saved);
+    struct sigaction byDefault {};
+    struct sigaction ours {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &byDefault, &ours);
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    raise(SIGTSTP);
+    // taken as it is let in: the process stops here until SIGCONT
+    pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
+    pthread_sigmask(SIG_BLOCK, &suspend, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    tcsetattr(terminal.fd, TCSAFLUSH, &terminal.quiet);
+    std::cerr << terminal.prompt << std::flush;
+}
+
+// Waits for a key with the prompt's signals let in; false once a stop is
+// asked (the signal ends the wait at once: a wait is never taken up
+// again). A signal that another thread of the process takes is seen within
+// a quarter of a second.
 bool WaitForKeyUnlessStopped(int fd) {
     sigset_t waiting;
     pthread_sigmask(SIG_SETMASK, nullptr, &waiting);
-    for (int signal : kStopSignals) sigdelset(&waiting, signal);
+    for (int signal : kPromptSignals) sigdelset(&waiting, signal);
     const timespec kLookAgain{0, 250 * 1000 * 1000};
     for (;;) {
         if (HostStop::IsAsked()) return false;
+        if (gSuspendAsked.exchange(false) && gPromptTerminal) SuspendPrompt(*gPromptTerminal);
         pollfd in{fd, POLLIN, 0};
         const int ready = ppoll(&in, 1, &kLookAgain, &waiting);
         if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
     }
 }
 
-enum class PasswordEnd { kRead, kNone, kStopped };
+// kNotTyped: the end of input at the terminal's empty prompt (Ctrl-D).
+enum class PasswordEnd { kRead, kNone, kNotTyped, kStopped };
 
 // Reads the password from standard input; on a terminal it asks for it,
-// with echo off. A stop signal ends the reading at once. The terminal's
-// settings are given back on every way out: the signals are held from
-// before the terminal is silenced until after its settings are back, so
-// that a second one, which ends the process, comes only then.
+// with echo off. A stop signal ends the reading at once, SIGQUIT (Ctrl-\)
+// among them while the terminal is silent; SIGTSTP (Ctrl-Z) stops the
+// process with the terminal's settings back. The terminal's settings are
+// given back on every way out: the signals are held from before the
+// terminal is silenced until after its settings are back, so that a second
+// one, which ends the process, comes only then.
 PasswordEnd ReadPassword(const std::string& user, const std::string& url, std::string* password, bool* tooLong) {
-    const sigset_t stops = StopSignals();
+    const sigset_t held = PromptSignals();
     sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
     const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    const bool canSilence = terminal && tcgetattr(STDIN_FILENO, &saved) == 0;
+    PromptTerminal prompt;
+    prompt.fd = STDIN_FILENO;
+    prompt.prompt = "Password for " + user + " at " + url + ": ";
+    const bool canSilence = terminal && tcgetattr(STDIN_FILENO, &prompt.saved) == 0;
+    struct sigaction suspendBefore {};
     if (canSilence) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        prompt.quiet = prompt.saved;
+        prompt.quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        prompt.quiet.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &prompt.quiet);
+        // every signal that ends or stops the process goes through the prompt
+        HostStop::TakeQuitSignal(true);
+        struct sigaction suspend {};
+        suspend.sa_handler = &OnSuspendSignal;
+        // the others wait while it runs, as they wait for each other
+        suspend.sa_mask = held;
+        gSuspendAsked.store(false);
+        sigaction(SIGTSTP, &suspend, &suspendBefore);
+        gPromptTerminal = &prompt;
     }
-    if (terminal) std::cerr << "Password for " << user << " at " << url << ": " << std::flush;
+    if (terminal) std::cerr << prompt.prompt << std::flush;
     const bool read = MTServerLogIn::ReadBoundedLine(STDIN_FILENO, password, tooLong, &WaitForKeyUnlessStopped);
     const bool stopped = HostStop::IsAsked();
-    if (canSilence) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (canSilence) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &prompt.saved);
+        gPromptTerminal = nullptr;
+        sigaction(SIGTSTP, &suspendBefore, nullptr);
+    }
     // the prompt's line, which the user did not end
-    if (terminal && stopped) std::cerr << "\n" << std::flush;
+    if (terminal && (stopped || !read)) std::cerr << "\n" << std::flush;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return stopped ? PasswordEnd::kStopped : read ? PasswordEnd::kRead : PasswordEnd::kNone;
+    // a second SIGQUIT held until now ends the process as the other stops do
+    if (canSilence) HostStop::TakeQuitSignal(false);
+    if (stopped) return PasswordEnd::kStopped;
+    if (read) return PasswordEnd::kRead;
+    return terminal && !*tooLong ? PasswordEnd::kNotTyped : PasswordEnd::kNone;
 }
 
 // The end of a command a signal stopped before the run made anything: what
@@ -146,14 +217,15 @@ HOST_REGISTER_COMMAND(MTLoadCommand)
 int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string server, user, passwordFile, caFile, projectFolder, logFile, item, maxTime;
     bool highRes = false, json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
-            out = args[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
+    HostCommandWords::WordReader words(args);
+    while (words.Next()) {
+        const std::string& a = words.GetWord();
+        // an option's value, not empty
+        auto value = [&](std::string& out) { return words.TakeValue(&out) && !out.empty(); };
+        if (!words.IsOption()) {
+            if (!item.empty()) return Usage(err, "one item only");
+            item = a;
+        } else if (a == "--help" || a == "-h") {
             out << kUsage << kHelp;
             return 0;
         } else if (a == "--server") {
@@ -177,14 +249,11 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         } else if (a == "--password") {
             return Usage(err,
                          "the password is read from --password-file or standard input, never from the command line");
-        } else if (HostCommandWords::IsOption(a)) {
-            return Usage(err, "unknown option " + a);
-        } else if (item.empty()) {
-            item = a;
         } else {
-            return Usage(err, "one item only");
+            return Usage(err, "unknown option " + words.GetGiven());
         }
     }
+    if (!words.GetWrongUse().empty()) return Usage(err, words.GetWrongUse());
     if (server.empty()) return Usage(err, "no --server");
     if (user.empty()) return Usage(err, "no --user");
     if (item.empty()) return Usage(err, "no item");
@@ -212,6 +281,10 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         if (read != PasswordEnd::kRead) {
             MTServerLogIn::Wipe(password);
             if (read == PasswordEnd::kStopped) return EndStopped(out, err, json, logFile);
+            if (read == PasswordEnd::kNotTyped) {
+                err << "layout-host load: no password was typed\n";
+                return 1;
+            }
             err << "layout-host load: " << (tooLong ? "the password line is too long" : "no password on standard input")
                 << "\n";
             return 2;

@@ -39,6 +39,8 @@ const char kHelp[] =
     "Runs the publishing run on a project file and prints the files it made, each followed by\n"
     "\";\". Every output but the snapshot is written beside the project file; the snapshot's\n"
     "path follows on a line of its own (\"snapshot: PATH\"; with --json its \"snapshot\").\n"
+    "A snapshot run builds and saves the documents and takes the snapshot of the first one it\n"
+    "made; it makes no book, no book PDF and no PDF or SWF of a document, and prints nothing.\n"
     "options:\n"
     "  --product-class N    the product class of the run, hex (0x400) or decimal\n"
     "  --log FILE           write the run's log to FILE (XML, each entry with its time)\n"
@@ -135,44 +137,40 @@ HOST_REGISTER_COMMAND(MTPublishCommand)
 int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string logFile, snapshotFile, resolution, project;
     bool snapshot = false, wholePage = false, haveResolution = false, json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& word) {
-            if (i + 1 >= args.size()) return false;
-            word = args[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
+    HostCommandWords::WordReader words(args);
+    while (words.Next()) {
+        const std::string& a = words.GetWord();
+        if (!words.IsOption()) {
+            if (!project.empty()) return Usage(err, "one project file only");
+            project = a;
+        } else if (a == "--help" || a == "-h") {
             out << kUsage << kHelp;
             return 0;
         } else if (a == "--json") {
             json = true;
         } else if (a == "--log") {
-            if (!value(logFile) || logFile.empty()) return Usage(err, "--log needs a file");
+            if (!words.TakeValue(&logFile) || logFile.empty()) return Usage(err, "--log needs a file");
         } else if (a == "--product-class") {
             std::string text;
             uint32 product = 0;
-            if (!value(text) || !ParseProductClass(text, product))
+            if (!words.TakeValue(&text) || !ParseProductClass(text, product))
                 return Usage(err, "--product-class takes a number such as 0x400 or 1024");
             LocaleSetting::SetProductFS(product);
         } else if (a == "--snapshot") {
-            if (!value(snapshotFile) || snapshotFile.empty()) return Usage(err, "--snapshot needs a file");
+            if (!words.TakeValue(&snapshotFile) || snapshotFile.empty()) return Usage(err, "--snapshot needs a file");
             snapshot = true;
         } else if (a == "--resolution") {
-            if (!value(resolution)) return Usage(err, "--resolution needs a value");
+            if (!words.TakeValue(&resolution)) return Usage(err, "--resolution needs a value");
             if (!IsResolution(resolution))
                 return Usage(err, "--resolution takes a number of dots per inch above 0, such as 72 or 150");
             haveResolution = true;
         } else if (a == "--whole-page") {
             wholePage = true;
-        } else if (HostCommandWords::IsOption(a)) {
-            return Usage(err, "unknown option " + a);
-        } else if (project.empty()) {
-            project = a;
         } else {
-            return Usage(err, "one project file only");
+            return Usage(err, "unknown option " + words.GetGiven());
         }
     }
+    if (!words.GetWrongUse().empty()) return Usage(err, words.GetWrongUse());
     if (project.empty()) return Usage(err, "no project file");
     if (snapshot && !haveResolution) return Usage(err, "--snapshot needs --resolution");
     if (!snapshot && (haveResolution || wholePage))
@@ -208,7 +206,10 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     if (!written) {
         out << printed.str();
         if (status != 0 && status != MTRunReport::kExitRunErrors) return status;
-        err << "layout-host publish: error: no snapshot was written to " << snapshotFile << "\n";
+        // with why, when the run says
+        const std::string& why = publisher.GetSnapshotFailure();
+        err << "layout-host publish: error: no snapshot was written to " << snapshotFile << (why.empty() ? "" : ": ")
+            << why << "\n";
         return MTRunReport::kExitRunErrors;
     }
     PrintWithSnapshot(out, printed.str(), json, snapshotFile);

@@ -93,6 +93,21 @@ std::vector<std::string> ResultFiles(const PMString& result) {
     return files;
 }
 
+// The most files each list of the stopped run's message names (what it
+// made, what it did not finish): both together fill less than a screen of
+// a terminal; the result line and --json list every file made, and --log
+// every file not finished.
+constexpr size_t kMostNamed = 20;
+
+// Writes " NAME, NAME, ..." for the list's first kMostNamed files, then
+// " and N more" for the rest.
+template <class NameOf>
+void NameSome(std::ostream& err, size_t count, const NameOf& nameOf) {
+    const size_t named = count > kMostNamed ? kMostNamed : count;
+    for (size_t i = 0; i < named; ++i) err << (i == 0 ? " " : ", ") << nameOf(i);
+    if (named < count) err << " and " << count - named << " more";
+}
+
 // The Document elements of a project file ("<Document" but not "<Documents").
 int32 CountDocumentElements(const std::string& projectFile) {
     bool16 regular = kFalse;
@@ -697,9 +712,11 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
 
 int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
                           const std::string& logFile) {
-    PrintResult(out, result, json);
+    // the result begins on a line of its own where the progress shows on
+    // the same terminal (a stopped run has no warnings that cleared it)
     if (progressShown) err << "\r\033[K" << std::flush;
     progressShown = false;
+    PrintResult(out, result, json);
     bool logWritten = true;
     if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
         err << "layout-host " << command << ": error: cannot write the log to " << logFile << ": "
@@ -715,12 +732,12 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
             err << " before it made a file";
         } else {
             err << "; it made";
-            for (size_t i = 0; i < files.size(); ++i) err << (i == 0 ? " " : ", ") << BaseName(files[i]);
+            NameSome(err, files.size(), [&files](size_t i) { return BaseName(files[i]); });
         }
         // the files the stop left unfinished (documents of a book, outputs), and so not written
         if (!unfinished.empty()) {
             err << "; not finished, so not written:";
-            for (size_t i = 0; i < unfinished.size(); ++i) err << (i == 0 ? " " : ", ") << unfinished[i];
+            NameSome(err, unfinished.size(), [this](size_t i) { return unfinished[i]; });
         }
         err << "\n";
         return HostStop::GetExitStatus(signal);

@@ -15,7 +15,9 @@ HOST_REGISTER_COMMAND(MTStoreCommand)
 int32 MTStoreCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << "usage: layout-host store\n"
-               "Prints the session store, one \"key = value\" line a key (secrets hidden).\n";
+               "Prints the session store, one \"key = value\" line a key (secrets hidden).\n"
+               "Exit status: 0 printed, 1 the session store is not available or the output could not\n"
+               "be written whole, 2 wrong use; 130, 143 or 129 stopped by SIGINT, SIGTERM or SIGHUP.\n";
         return 0;
     }
     if (!HostCommandWords::CheckPlainWords("store", "", args, 0, err)) return 2;

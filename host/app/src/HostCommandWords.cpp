@@ -1,22 +1,78 @@
 #include "HostCommandWords.h"
 
-#include <algorithm>
 #include <ostream>
+#include <utility>
 
 namespace HostCommandWords {
 
 bool IsOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 
+bool WordReader::Next() {
+    if (fJoined && !fValueTaken) {
+        fWrongUse = fWord + " takes no value";
+        fNext = fWords.size();
+    }
+    fJoined = fValueTaken = false;
+    fValue.clear();
+    while (fNext < fWords.size()) {
+        fAt = fNext++;
+        const std::string& word = fWords[fAt];
+        if (!fOptionsEnded && word == "--") {
+            fOptionsEnded = true;
+            continue;
+        }
+        fOption = !fOptionsEnded && HostCommandWords::IsOption(word);
+        const size_t equals = fOption && word.compare(0, 2, "--") == 0 ? word.find('=') : std::string::npos;
+        if (equals != std::string::npos && equals > 2) {
+            fWord.assign(word, 0, equals);
+            fValue.assign(word, equals + 1, std::string::npos);
+            fJoined = true;
+        } else {
+            fWord = word;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool WordReader::TakeValue(std::string* value) {
+    if (fJoined) {
+        *value = fValue;
+        fValueTaken = true;
+        return true;
+    }
+    if (fNext >= fWords.size()) return false;
+    *value = fWords[fNext++];
+    return true;
+}
+
+std::vector<std::string> WordReader::GetRest() const {
+    return std::vector<std::string>(fWords.begin() + static_cast<std::ptrdiff_t>(fNext), fWords.end());
+}
+
 bool CheckPlainWords(const std::string& command, const std::string& usage, const std::vector<std::string>& args,
-                     size_t count, std::ostream& err) {
-    const auto option = std::find_if(args.begin(), args.end(), IsOption);
-    const bool emptyWord = std::find(args.begin(), args.end(), std::string()) != args.end();
-    if (option == args.end() && args.size() == count && !emptyWord) return true;
-    if (option != args.end())
+                     size_t count, std::ostream& err, std::vector<std::string>* plain) {
+    WordReader reader(args);
+    std::vector<std::string> words;
+    const std::string* option = nullptr;
+    bool emptyWord = false;
+    while (reader.Next()) {
+        if (reader.IsOption()) {
+            if (!option) option = &reader.GetGiven();
+            continue;
+        }
+        emptyWord = emptyWord || reader.GetWord().empty();
+        words.push_back(reader.GetWord());
+    }
+    if (!option && words.size() == count && !emptyWord) {
+        if (plain) *plain = std::move(words);
+        return true;
+    }
+    if (option)
         err << "layout-host " << command << ": unknown option " << *option << "\n";
     else if (count == 0)
         err << "layout-host " << command << ": it takes no arguments, not "
-            << (args.front().empty() ? std::string("\"\"") : args.front()) << "\n";
+            << (words.front().empty() ? std::string("\"\"") : words.front()) << "\n";
     err << "usage: layout-host " << command << (usage.empty() ? "" : " ") << usage << "\n";
     return false;
 }

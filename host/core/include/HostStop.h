@@ -1,7 +1,8 @@
-// A stop asked of the process by a signal: SIGINT, SIGTERM or SIGHUP. The
-// first one asks the command under way to stop at its next safe point
-// (between documents, steps or downloads): it is noted, and the command
-// looks for it there. A second one ends the process at once, after removing
+// A stop asked of the process by a signal: SIGINT, SIGTERM or SIGHUP, and
+// SIGQUIT while a prompt that has silenced the terminal takes it
+// (TakeQuitSignal). The first one asks the command under way to stop at its
+// next safe point (between documents, steps or downloads): it is noted, and
+// the command looks for it there. A second one ends the process at once, after removing
 // every temporary file of the process (those of the safe writes under way,
 // the held and the noted ones: FileUtils::RemoveTemporaryFilesUnderWay), so
 // no file is left cut (exit status 128 and the signal's number).
@@ -14,13 +15,20 @@ namespace HostStop {
 // size limit then fails with EFBIG and is told as any refused write ("File
 // too large").
 void InstallSignalHandlers();
+// While `take` holds, SIGQUIT (Ctrl-\) asks for the stop as the three others
+// do, so that a prompt that has silenced the terminal gives it its
+// settings back before the process ends; otherwise it does what it did
+// before (its default action, or nothing when it was ignored). The prompt
+// blocks it, as the others, while the terminal is silent, and lets it in
+// only while it waits for a key.
+void TakeQuitSignal(bool take);
 // The signal that asked for the stop; 0 while none has.
 int GetSignal();
 bool IsAsked();
-// "SIGINT", "SIGTERM", "SIGHUP" (else "a signal").
+// "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT" (else "a signal").
 const char* GetSignalName(int signal);
 // The exit status of a command stopped by the signal: 128 and its number
-// (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+// (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for SIGQUIT).
 int GetExitStatus(int signal);
 // Notes a stop as the first signal would (the host's own and tests' use).
 void Ask(int signal);

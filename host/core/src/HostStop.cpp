@@ -22,19 +22,25 @@ void OnStopSignal(int signal) {
     ::_exit(HostStop::GetExitStatus(signal));
 }
 
+// The handling of a stop signal.
+struct sigaction StopAction() {
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    // one at a time: the first is noted before a second is taken
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, signal);
+    // a system call the signal comes in goes on: the run stops where it looks
+    action.sa_flags = SA_RESTART;
+    return action;
+}
+
 }  // namespace
 
 namespace HostStop {
 
 void InstallSignalHandlers() {
     static const bool installed = [] {
-        struct sigaction action {};
-        action.sa_handler = &OnStopSignal;
-        // one at a time: the first is noted before a second is taken
-        sigemptyset(&action.sa_mask);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
-        // a system call the signal comes in goes on: the run stops where it looks
-        action.sa_flags = SA_RESTART;
+        const struct sigaction action = StopAction();
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
         ::signal(SIGXFSZ, SIG_IGN);
         // a stop held back until now (the program's start blocks them) comes in
@@ -45,6 +51,21 @@ void InstallSignalHandlers() {
         return true;
     }();
     (void)installed;
+}
+
+void TakeQuitSignal(bool take) {
+    // what SIGQUIT did before it was taken (the default, or ignored as a
+    // shell leaves it to a job it starts in the background)
+    static struct sigaction before {};
+    static bool taken = false;
+    if (take == taken) return;
+    taken = take;
+    if (take) {
+        const struct sigaction action = StopAction();
+        ::sigaction(SIGQUIT, &action, &before);
+    } else {
+        ::sigaction(SIGQUIT, &before, nullptr);
+    }
 }
 
 int GetSignal() { return gSignal.load(); }
@@ -58,6 +79,8 @@ const char* GetSignalName(int signal) {
             return "SIGTERM";
         case SIGHUP:
             return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
         default:
             return "a signal";
     }

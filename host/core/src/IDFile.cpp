@@ -2,6 +2,7 @@
 
 #include "FilePieces.h"
 #include "ReplacingFile.h"
+#include "TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -313,10 +314,7 @@ bool16 GetAppCacheFolder(IDFile* folder) {
         const char* env = std::getenv("LAYOUT_HOST_CACHE");
         if (env && *env) root = env;
     }
-    if (root.empty()) {
-        std::error_code ec;
-        root = (fs::temp_directory_path(ec) / "layout-host-cache").string();
-    }
+    if (root.empty()) root = GetDefaultCacheRoot();
     *folder = IDFile(root);
     return CreateFolderIfNeeded(*folder);
 }

@@ -166,6 +166,13 @@ ErrorCode SnapshotPage(const UIDRef& page, const SnapshotOptions& options, const
 // stacked as a page draws them: layer by layer from the back, on each layer
 // a master's items behind the spread's own, otherwise in list order.
 ErrorCode SnapshotItems(const UIDList& items, const SnapshotOptions& options, const IDFile& file);
+// Why the last snapshot of this thread failed, in words: the system's for a
+// file that cannot be made, written or put in place ("Permission denied",
+// "No space left on device"), else "no file named", "no page to draw", "no
+// page items to draw", "the area to draw is empty", "more than 64
+// megapixels even at the lowest resolution" or cairo's ("out of memory");
+// "" when it was written.
+const std::string& GetLastFailure();
 }  // namespace HostSnapshot
 
 // ---------------------------------------------------------------- printing

@@ -103,6 +103,8 @@ public:
     // left behind, the reason the thread's last write failure) when writing
     // or the move failed.
     bool Commit() { return fFile.Commit(); }
+    // Why the file could not be made, written or moved ("" while nothing failed).
+    const std::string& GetFailure() const { return fFile.GetFailure(); }
 
 private:
     FileUtils::ReplacingFile fFile;

@@ -3,6 +3,7 @@
 #include "Output.h"
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,14 @@
 #include "OutputRender.h"
 
 namespace {
+
+// why the thread's last snapshot failed ("" when it was written)
+thread_local std::string tLastFailure;
+
+ErrorCode Fail(std::string why) {
+    tLastFailure = std::move(why);
+    return kFailure;
+}
 
 int QualityPercent(int32 quality) {
     switch (quality) {
@@ -76,11 +85,14 @@ ErrorCode Snapshot(const PMRect& bounds, const SnapshotOptions& options, const I
                    const std::function<void(cairo_t*)>& draw) {
     PMReal resolution = 0;
     int32 w = 0, h = 0;
-    if (file.IsEmpty() || !HostSnapshot::GetPixelSize(bounds, options, &resolution, &w, &h)) return kFailure;
+    if (file.IsEmpty()) return Fail("no file named");
+    if (!HostSnapshot::GetPixelSize(bounds, options, &resolution, &w, &h))
+        return Fail(bounds.Width() > 0 && bounds.Height() > 0 ? "more than 64 megapixels even at the lowest resolution"
+                                                              : "the area to draw is empty");
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        return kFailure;
+        return Fail(cairo_status_to_string(status));
     }
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -88,18 +100,23 @@ ErrorCode Snapshot(const PMRect& bounds, const SnapshotOptions& options, const I
     cairo_scale(cr, static_cast<double>(w) / bounds.Width(), static_cast<double>(h) / bounds.Height());
     cairo_translate(cr, -bounds.Left(), -bounds.Top());
     draw(cr);
-    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     bool ok = false;
-    if (drawn) {
+    std::string why = drawn == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(drawn);
+    if (drawn == CAIRO_STATUS_SUCCESS) {
         output::PendingFile out(file);
         const int dpi = static_cast<int>(std::clamp(std::lround(resolution), 1L, 65535L));
         ok = out.Stream() &&
              EncodeJpeg(surface, out.Stream(), QualityPercent(options.quality), options.encoding == 1, dpi) &&
              out.Commit();
+        // the file's failure, else the encoder's
+        if (!ok) why = !out.GetFailure().empty() ? out.GetFailure() : "the JPEG could not be encoded";
     }
     cairo_surface_destroy(surface);
-    return ok ? kSuccess : kFailure;
+    if (!ok) return Fail(std::move(why));
+    tLastFailure.clear();
+    return kSuccess;
 }
 
 // The page item on a spread layer that holds the item (the item itself
@@ -195,7 +212,7 @@ bool16 GetPixelSize(const PMRect& bounds, const SnapshotOptions& options, PMReal
 }
 
 ErrorCode SnapshotPage(const UIDRef& page, const SnapshotOptions& options, const IDFile& file) {
-    if (!HostPages::IsPage(page)) return kFailure;
+    if (!HostPages::IsPage(page)) return Fail("no page to draw");
     output::RenderContext context(options.drawHiddenLayers, kTrue);
     return Snapshot(HostPages::GetPageBounds(page), options, file,
                     [&](cairo_t* cr) { output::DrawPage(cr, page, context); });
@@ -211,7 +228,7 @@ ErrorCode SnapshotItems(const UIDList& items, const SnapshotOptions& options, co
         bounds = any ? bounds.Union(b) : b;
         any = true;
     }
-    if (!any) return kFailure;
+    if (!any) return Fail("no page items to draw");
     // A straight line has no height (or width) of its own.
     if (bounds.Width() <= 0) bounds = PMRect(bounds.Left() - 0.5, bounds.Top(), bounds.Left() + 0.5, bounds.Bottom());
     if (bounds.Height() <= 0) bounds = PMRect(bounds.Left(), bounds.Top() - 0.5, bounds.Right(), bounds.Top() + 0.5);
@@ -220,5 +237,7 @@ ErrorCode SnapshotItems(const UIDList& items, const SnapshotOptions& options, co
         for (const UIDRef& item : shown) output::DrawItem(cr, item, PMMatrix(), context);
     });
 }
+
+const std::string& GetLastFailure() { return tLastFailure; }
 
 }  // namespace HostSnapshot

@@ -1,6 +1,7 @@
 // The command line of layout-host, read without starting anything: the
-// options before the command, "help NAME" as "NAME --help", the help and
-// the version, and wrong use.
+// options before the command (with their values joined by "=", "--" ending
+// them), "help NAME" as "NAME --help", the help and the version, and wrong
+// use.
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
@@ -51,6 +52,21 @@ const LineCase kLineCases[] = {
      {"--product", "zz", "info"},
      "wrong use: --product takes a number such as 0x100 or 256"},
     {"unknown option", {"--frob", "info"}, "wrong use: unknown option --frob +usage"},
+    {"options with their values joined",
+     {"--cache-root=/c", "--product=0x400", "--plugin=/p.so", "--locale=de_DE", "info"},
+     "run [info] plugin=/p.so cache=/c product=1024 locale=de_DE"},
+    {"a joined value that holds the sign", {"--cache-root=/a=b", "info"}, "run [info] cache=/a=b"},
+    {"an empty joined value", {"--locale=", "info"}, "run [info] locale="},
+    {"a joined value to an option that takes none",
+     {"--no-plugin=yes", "info"},
+     "wrong use: --no-plugin takes no value no-plugin"},
+    {"an unknown option with a value named as given",
+     {"--frob=1", "info"},
+     "wrong use: unknown option --frob=1 +usage"},
+    {"the end of the options before the command", {"--no-plugin", "--", "info"}, "run [info] no-plugin"},
+    {"a command after the end of the options is a word", {"--", "--help"}, "run [--help]"},
+    {"the end of the options after the command is its own", {"dump", "--", "-x"}, "run [dump] [--] [-x]"},
+    {"a value that is the end of the options", {"--locale", "--", "info"}, "run [info] locale=--"},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};

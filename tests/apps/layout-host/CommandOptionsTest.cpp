@@ -1,9 +1,13 @@
 // Every command of layout-host refuses an option it does not know: wrong
 // use, exit 2, the option named on standard error after the command's
-// name, nothing on standard output and nothing done.
+// name, nothing on standard output and nothing done. Every command reads
+// "--opt=value" as "--opt value" and takes "--" as the end of its options,
+// and every command's help gives its exit status.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CaseName.h"
 #include "TestSupport.h"
@@ -53,5 +57,101 @@ TEST_P(CommandOptionsTest, AnUnknownOptionIsWrongUse) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandOptionsTest, ::testing::ValuesIn(kOptionCases),
                          CaseNameOf<&OptionCase::label>());
+
+// "--opt=value" and "--", a case a command: what the run shows that it
+// read them as meant.
+struct FormCase {
+    const char* label;
+    const char* args;  // WORK stands for the test's folder
+    int exitCode;
+    const char* out;  // what standard output holds ("" for nothing asked)
+    const char* err;  // what standard error holds ("" for nothing asked)
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.label; }
+
+const FormCase kFormCases[] = {
+    {"publish with joined values", "publish --log=WORK/run.log --product-class=0x400 WORK/project.xml", 0,
+     "WORK/a.indd;\n", ""},
+    {"publish a snapshot with joined values",
+     "publish --snapshot=WORK/s.jpg --resolution=36 --whole-page -- WORK/project.xml", 0,
+     "WORK/a.indd;\nsnapshot: WORK/s.jpg\n", ""},
+    {"publish with a value joined to a flag", "publish --json=yes WORK/project.xml", 2, "",
+     "layout-host publish: --json takes no value\n"},
+    {"publish with an unknown option and a value", "publish --frob=1 WORK/project.xml", 2, "",
+     "layout-host publish: unknown option --frob=1\n"},
+    {"publish of a file after the end of the options", "publish -- -missing.xml", 1, "",
+     "layout-host publish: error: -missing.xml: the project file cannot be read: No such file or directory\n"},
+    {"load with joined values", "load --server=http://127.0.0.1:9/ --user=demo --password-file=WORK/pw -- {P-1}", 1, "",
+     "layout-host load: log-in as demo at http://127.0.0.1:9/ failed"},
+    {"load refuses a joined password", "load --server http://127.0.0.1:9/ --user demo --password=x {P-1}", 2, "",
+     "never from the command line"},
+    {"frame with joined values", "frame --server=http://127.0.0.1:9/ --user=demo --password-file=WORK/pw -- {F-1}", 1,
+     "", "layout-host frame: no document is open\n"},
+    {"session with a joined value", "session --transcript=WORK/t.jsonl -- WORK/script.session", 0, "", ""},
+    {"dump of a file after the end of the options", "dump -- -a.indd", 1, "", "layout-host dump: -a.indd: "},
+    {"export of a file after the end of the options", "export -- -a.indd", 1, "", "layout-host export: -a.indd: "},
+    {"info with the end of the options", "info --", 0, "Cache root: ", ""},
+    {"store with the end of the options", "store --", 0, "Session store: ", ""},
+    {"the global options joined", "--no-plugin --locale=en_US -- info", 0, "Cache root: ", ""},
+};
+
+class CommandFormsTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(CommandFormsTest, ReadsJoinedValuesAndTheEndOfTheOptions) {
+    const FormCase& c = GetParam();
+    TempDir cache, work;
+    ASSERT_TRUE(WriteFileText(work.File("pw"), "secret\n"));
+    ASSERT_TRUE(WriteFileText(work.File("script.session"), "quit\n"));
+    ASSERT_TRUE(WriteFileText(work.File("project.xml"),
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                              "<Document Name=\"A\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const auto inWork = [&work](std::string text) {
+        for (size_t at; (at = text.find("WORK")) != std::string::npos;) text.replace(at, 4, work.Path());
+        return text;
+    };
+    const std::string args = inWork(c.args);
+    const Outcome o = RunLayoutHost(cache.Path(), args, "", 120);
+    EXPECT_EQ(c.exitCode, o.exitCode) << args << "\n" << o.err;
+    EXPECT_NE(std::string::npos, o.out.find(inWork(c.out))) << o.out;
+    EXPECT_NE(std::string::npos, o.err.find(c.err)) << o.err;
+    if (std::string(c.args).find("--log=") != std::string::npos)
+        EXPECT_NE(std::string::npos, ReadFileText(work.File("run.log")).find("</log>"));
+    if (std::string(c.args).find("--transcript=") != std::string::npos)
+        EXPECT_NE(std::string::npos, ReadFileText(work.File("t.jsonl")).find("\"step\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CommandFormsTest, ::testing::ValuesIn(kFormCases), CaseNameOf<&FormCase::label>());
+
+// The commands the help lists, each by its name.
+std::vector<std::string> ListedCommands(const std::string& help) {
+    std::vector<std::string> names;
+    const size_t from = help.find("commands:\n");
+    if (from == std::string::npos) return names;
+    std::istringstream lines(help.substr(from + 10));
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ')
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    return names;
+}
+
+// `help COMMAND` gives every command's exit status: 0, and 2 for wrong use.
+TEST(CommandHelpTest, EveryCommandsHelpGivesItsExitStatus) {
+    TempDir cache;
+    const Outcome help = RunLayoutHost(cache.Path(), "--help", "", 120);
+    const std::vector<std::string> names = ListedCommands(help.out);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"store", "info", "publish", "dump", "load", "export", "session", "frame"}))
+        << help.out;
+    for (const std::string& name : names) {
+        const Outcome command = RunLayoutHost(cache.Path(), "help " + name, "", 120);
+        EXPECT_EQ(0, command.exitCode) << name;
+        const size_t status = command.out.find("Exit status: 0 ");
+        EXPECT_NE(std::string::npos, status) << name << ":\n" << command.out;
+        if (status != std::string::npos)
+            EXPECT_NE(std::string::npos, command.out.find("2 wrong use", status)) << name << ":\n" << command.out;
+    }
+}
 
 }  // namespace

@@ -1,11 +1,12 @@
 // `layout-host load` asking for the password on its terminal (a
 // pseudo-terminal here, its controlling one): the prompt shows with echo
-// off, a stop signal (Ctrl-C, SIGTERM, SIGHUP; a second one at once) ends
-// it at once with the stop's status, and every way out gives the terminal
-// its settings back.
+// off, a stop signal (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP; a second one at
+// once) ends it at once with the stop's status, the end of input (Ctrl-D)
+// says that no password was typed, Ctrl-Z stops it with the terminal as it
+// was and it takes the terminal again when it goes on, and every way out
+// gives the terminal its settings back.
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,21 +37,25 @@ const PromptCase kPromptCases[] = {
     {"SIGTERM", "", {SIGTERM}, 143, "layout-host load: stopped by SIGTERM before it made a file"},
     {"SIGHUP twice", "", {SIGHUP, SIGHUP}, 129, ""},
     {"Ctrl-C after a part of the password", "sec\x03", {}, 130, "stopped by SIGINT"},
-    {"the end of input (Ctrl-D)", "\x04", {}, 2, "layout-host load: no password on standard input"},
+    {"Ctrl-backslash", "\x1c", {}, 131, "layout-host load: stopped by SIGQUIT before it made a file"},
+    {"Ctrl-backslash twice at once", "\x1c\x1c", {}, 131, ""},
+    {"SIGQUIT after a part of the password", "sec", {SIGQUIT}, 131, "stopped by SIGQUIT"},
+    // the prompt's line ended, then why
+    {"the end of input (Ctrl-D)", "\x04", {}, 1, ": \r\nlayout-host load: no password was typed\r\n"},
 };
 
-class PasswordPromptTest : public ::testing::TestWithParam<PromptCase> {
+// The host's terminal: a pseudo-terminal, the test on its other side.
+class OnTerminal : public ::testing::Test {
 protected:
-    void TearDown() override {
-        if (fMaster >= 0) ::close(fMaster);
-        if (fSlave >= 0) ::close(fSlave);
-    }
-    int fMaster = -1, fSlave = -1;
+    PseudoTerminal fTerminal;
+    const int fMaster = fTerminal.master, fSlave = fTerminal.slave;
 };
+
+class PasswordPromptTest : public OnTerminal, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(PasswordPromptTest, EndsAtOnceWithTheTerminalAsItWas) {
     const PromptCase& c = GetParam();
-    ASSERT_EQ(0, ::openpty(&fMaster, &fSlave, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(fTerminal.IsOpen());
     termios before{};
     ASSERT_EQ(0, ::tcgetattr(fSlave, &before));
     ASSERT_TRUE(before.c_lflag & ECHO);
@@ -85,5 +90,72 @@ TEST_P(PasswordPromptTest, EndsAtOnceWithTheTerminalAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PasswordPromptTest, ::testing::ValuesIn(kPromptCases), CaseNameOf<&PromptCase::label>());
+
+// Ctrl-Z (or SIGTSTP) at the prompt stops the command, as a job of a shell
+// with job control, with the terminal's settings back while it is stopped;
+// once it goes on (SIGCONT, as `fg` sends) it asks again with echo off, and
+// a stop then still gives the terminal back.
+struct SuspendCase {
+    const char* label;
+    const char* keys;
+    int signal;  // sent instead, when not 0
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* os) { *os << c.label; }
+
+const SuspendCase kSuspendCases[] = {
+    {"Ctrl-Z", "\x1a", 0},
+    {"SIGTSTP", "", SIGTSTP},
+};
+
+class PromptSuspendTest : public OnTerminal, public ::testing::WithParamInterface<SuspendCase> {};
+
+TEST_P(PromptSuspendTest, StopsWithTheTerminalAsItWasAndAsksAgainSilentWhenItGoesOn) {
+    const SuspendCase& c = GetParam();
+    ASSERT_TRUE(fTerminal.IsOpen());
+    termios before{};
+    ASSERT_EQ(0, ::tcgetattr(fSlave, &before));
+    TempDir cache;
+    HostStart start;
+    start.args = {"--cache-root", cache.Path(), "load", "--server", "http://127.0.0.1:9/", "--user", "demo", "{P-1}"};
+    start.terminal = fSlave;
+    start.asJob = true;
+    StartedHost host(start);
+    ASSERT_TRUE(host.Started());
+    const std::string prompt = "Password for demo at http://127.0.0.1:9/: ";
+    std::string shown;
+    ASSERT_TRUE(StartedHost::ReadUntil(fMaster, prompt, 300, &shown)) << shown;
+    termios asking{};
+    ASSERT_EQ(0, ::tcgetattr(fSlave, &asking));
+    EXPECT_FALSE(asking.c_lflag & ECHO);
+
+    const std::string keys = c.keys;
+    if (!keys.empty()) ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
+    if (c.signal != 0) ::kill(host.Pid(), c.signal);
+    ASSERT_TRUE(host.WaitForStop(60)) << shown;
+    termios stopped{};
+    ASSERT_EQ(0, ::tcgetattr(fSlave, &stopped));
+    EXPECT_EQ(before.c_lflag, stopped.c_lflag);
+    EXPECT_TRUE(stopped.c_lflag & ECHO);
+
+    // on again: the prompt asks anew, the terminal silent before it does
+    ASSERT_EQ(0, ::kill(host.Pid(), SIGCONT));
+    std::string resumed;
+    ASSERT_TRUE(StartedHost::ReadUntil(fMaster, prompt, 60, &resumed)) << resumed;
+    termios again{};
+    ASSERT_EQ(0, ::tcgetattr(fSlave, &again));
+    EXPECT_FALSE(again.c_lflag & ECHO);
+
+    ASSERT_EQ(1, ::write(fMaster, "\x03", 1));
+    const int status = host.Wait(60, fMaster, &resumed);
+    EXPECT_EQ(130, ExitCodeOf(status)) << resumed;
+    termios after{};
+    ASSERT_EQ(0, ::tcgetattr(fSlave, &after));
+    EXPECT_EQ(before.c_lflag, after.c_lflag);
+    EXPECT_NE(std::string::npos, resumed.find("layout-host load: stopped by SIGINT before it made a file")) << resumed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, PromptSuspendTest, ::testing::ValuesIn(kSuspendCases),
+                         CaseNameOf<&SuspendCase::label>());
 
 }  // namespace

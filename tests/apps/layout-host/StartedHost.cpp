@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -35,6 +36,15 @@ bool ReadAvailable(int fd, std::string* into) {
 }
 
 }  // namespace
+
+PseudoTerminal::PseudoTerminal() {
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) master = slave = -1;
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    if (master >= 0) ::close(master);
+    if (slave >= 0) ::close(slave);
+}
 
 std::string LayoutHostProgram() {
     const char* bin = std::getenv("ZX_BIN_DIR");
@@ -69,16 +79,62 @@ StartedHost::StartedHost(const HostStart& start) {
     envp.push_back(nullptr);
     const bool dropRights = start.unprivileged && ::geteuid() == 0;
 
+    const bool asJob = start.asJob && start.terminal >= 0;
+    int news[2] = {-1, -1};
+    if (asJob && ::pipe2(news, O_CLOEXEC) != 0) return;
+
     fPid = ::fork();
     if (fPid != 0) {
         if (fPid > 0) fPidFd = static_cast<int>(::syscall(SYS_pidfd_open, fPid, 0));
+        fHostPid = fPid;
+        if (!asJob) return;
+        ::close(news[1]);
+        fShellNews = news[0];
+        pid_t job = -1;
+        if (fPid < 0 || ::read(fShellNews, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) job = -1;
+        fHostPid = job;
         return;
     }
     const int none = ::open("/dev/null", O_RDWR);
     if (start.terminal >= 0) {
         if (::setsid() < 0 || ::ioctl(start.terminal, TIOCSCTTY, 0) != 0) ::_exit(120);
         for (int fd = 0; fd < 3; ++fd) ::dup2(start.terminal, fd);
-    } else {
+    }
+    if (asJob) {
+        const pid_t job = ::fork();
+        if (job < 0) ::_exit(124);
+        if (job == 0) {
+            // a process group of its own, the terminal's foreground one (SIGTTOU
+            // held, as a job of the background may not take the terminal else)
+            sigset_t ttou, before;
+            sigemptyset(&ttou);
+            sigaddset(&ttou, SIGTTOU);
+            ::setpgid(0, 0);
+            ::sigprocmask(SIG_BLOCK, &ttou, &before);
+            if (::tcsetpgrp(0, ::getpid()) != 0) ::_exit(125);
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        } else {
+            // the shell: tells the job's ID and each stop, and ends as the job does
+            ::setpgid(job, job);
+            if (::write(news[1], &job, sizeof job) != static_cast<ssize_t>(sizeof job)) ::_exit(126);
+            for (;;) {
+                int status = 0;
+                if (::waitpid(job, &status, WUNTRACED) < 0) {
+                    if (errno == EINTR) continue;
+                    ::_exit(127);
+                }
+                if (WIFSTOPPED(status)) {
+                    if (::write(news[1], "S", 1) != 1) ::_exit(126);
+                    continue;
+                }
+                if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+                ::signal(WTERMSIG(status), SIG_DFL);
+                ::kill(::getpid(), WTERMSIG(status));
+                ::_exit(128);
+            }
+        }
+    }
+    if (start.terminal < 0) {
         ::dup2(start.in >= 0 ? start.in : none, 0);
         ::dup2(start.out >= 0 ? start.out : none, 1);
         ::dup2(start.err >= 0 ? start.err : none, 2);
@@ -89,6 +145,7 @@ StartedHost::StartedHost(const HostStart& start) {
         limit.rlim_cur = start.fileSizeLimit;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
     }
+    if (!start.workingFolder.empty() && ::chdir(start.workingFolder.c_str()) != 0) ::_exit(129);
     ::signal(SIGPIPE, start.pipeSignalIgnored ? SIG_IGN : SIG_DFL);
     if (dropRights && (::setgroups(0, nullptr) != 0 || ::setgid(kBoundUserID) != 0 || ::setuid(kBoundUserID) != 0)) ::_exit(122);
     ::execve(program.c_str(), argv.data(), envp.data());
@@ -97,10 +154,25 @@ StartedHost::StartedHost(const HostStart& start) {
 
 StartedHost::~StartedHost() {
     if (fPid > 0 && !fEnded) {
+        if (fHostPid > 0 && fHostPid != fPid) ::kill(fHostPid, SIGKILL);
         ::kill(fPid, SIGKILL);
         ::waitpid(fPid, nullptr, 0);
     }
     if (fPidFd >= 0) ::close(fPidFd);
+    if (fShellNews >= 0) ::close(fShellNews);
+}
+
+bool StartedHost::WaitForStop(int seconds) {
+    if (fShellNews < 0) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        pollfd news = {fShellNews, POLLIN, 0};
+        const int left = MillisecondsUntil(until);
+        if (left == 0 || ::poll(&news, 1, left) <= 0) return false;
+        char what = 0;
+        if (::read(fShellNews, &what, 1) != 1) return false;
+        if (what == 'S') return true;
+    }
 }
 
 int StartedHost::Wait(int seconds, int drain, std::string* drained) {
@@ -116,6 +188,7 @@ int StartedHost::Wait(int seconds, int drain, std::string* drained) {
         ended = fds[0].revents & POLLIN;
     }
     int status = 0;
+    if (!ended && fHostPid > 0 && fHostPid != fPid) ::kill(fHostPid, SIGKILL);
     if (!ended) ::kill(fPid, SIGKILL);
     ::waitpid(fPid, &status, 0);
     fEnded = true;

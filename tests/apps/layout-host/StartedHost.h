@@ -11,10 +11,16 @@
 struct HostStart {
     std::vector<std::string> args;  // after the program's name
     std::vector<std::string> env;   // "NAME=VALUE" set, "NAME" unset, for this process
+    std::string workingFolder;      // its current folder ("": the test's)
     // Its standard input, output and error (-1: /dev/null); a terminal
     // given as `terminal` becomes its controlling terminal and all three.
     int in = -1, out = -1, err = -1;
     int terminal = -1;
+    // With a terminal: started as the foreground job of a small shell that
+    // holds the terminal, as a shell with job control starts it, so that
+    // its process group is not orphaned and a stop (SIGTSTP) stops it
+    // (StartedHost::WaitForStop); the shell ends with its status.
+    bool asJob = false;
     rlim_t fileSizeLimit = 0;  // 0: the test's own
     bool pipeSignalIgnored = false;
     // Run as an unprivileged user (nobody) when the test runs as root, so
@@ -29,8 +35,9 @@ public:
     StartedHost(const StartedHost&) = delete;
     StartedHost& operator=(const StartedHost&) = delete;
 
-    bool Started() const { return fPid > 0; }
-    pid_t Pid() const { return fPid; }
+    bool Started() const { return fPid > 0 && fHostPid > 0; }
+    // The host's process (the job's, not its shell's).
+    pid_t Pid() const { return fHostPid; }
     // Waits for the end, at most the seconds (then kills it), reading what
     // comes on `drain` meanwhile into *drained (a terminal's other side, so
     // that the process never waits for its reader). The wait status; -1 when
@@ -39,11 +46,27 @@ public:
     // Reads from `from` until the text has come (at most the seconds);
     // whether it came. What was read goes to *read.
     static bool ReadUntil(int from, const std::string& text, int seconds, std::string* read);
+    // A job's: waits until its shell saw it stop (at most the seconds);
+    // whether it did.
+    bool WaitForStop(int seconds);
 
 private:
-    pid_t fPid = -1;
+    pid_t fPid = -1;  // the process waited for: the host, or a job's shell
+    pid_t fHostPid = -1;
+    int fShellNews = -1;  // a job's shell writes the host's process ID, then "S" at each stop
     int fPidFd = -1;
     bool fEnded = false;
+};
+
+// A pseudo-terminal pair for a started host's terminal, closed with it.
+struct PseudoTerminal {
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    bool IsOpen() const { return master >= 0 && slave >= 0; }
+    int master = -1;  // the test's side
+    int slave = -1;   // the host's
 };
 
 // The layout-host beside the tests.

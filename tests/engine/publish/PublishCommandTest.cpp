@@ -114,18 +114,50 @@ TEST_F(PublishCommand, ARelativeSnapshotGoesIntoTheCurrentFolderAndIsNamed) {
     EXPECT_NE(help.out.find("below 72 (a resolution of 72 or less is kept as given)"), std::string::npos) << help.out;
 }
 
-// A snapshot asked for and not written is an error, not a clean run: the
-// snapshot of the page items of a document without any.
-TEST_F(PublishCommand, ASnapshotNotWrittenIsAnError) {
-    const std::string snap = fProject.File("none.jpg");
-    const Outcome o =
-        RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 72 " + ProjectFile());
-    EXPECT_EQ(o.exitCode, 3);
+// A snapshot asked for and not written is an error, not a clean run, that
+// says why: a case a reason, each with what stands in the way.
+struct UnwrittenSnapshotCase {
+    const char* label;
+    const char* snapshot;  // WORK stands for the project's folder
+    bool wholePage;
+    bool (*make)(const std::string& work);  // what stands in the way; nil: nothing
+    const char* why;
+};
+
+void PrintTo(const UnwrittenSnapshotCase& c, std::ostream* os) { *os << c.label; }
+
+const UnwrittenSnapshotCase kUnwrittenSnapshots[] = {
+    {"the page items of a document without any", "WORK/none.jpg", false, nullptr,
+     "the first document has no page items on a shown layer"},
+    {"a folder of the system that takes no file", "/proc/zx-snapshot.jpg", true, nullptr, "No such file or directory"},
+    {"a folder that is a file", "WORK/plain.txt/shot.jpg", true,
+     [](const std::string& work) { return WriteFileText(work + "/plain.txt", "x"); }, "Not a directory"},
+    {"a folder at its name", "WORK/shot.jpg", true,
+     [](const std::string& work) { return fs::create_directory(work + "/shot.jpg"); }, "Is a directory"},
+    {"the project file", "WORK/project.xml", true, nullptr, "it would write over a file the run reads or makes"},
+};
+
+class UnwrittenSnapshot : public PublishCommand, public ::testing::WithParamInterface<UnwrittenSnapshotCase> {};
+
+TEST_P(UnwrittenSnapshot, IsAnErrorWithItsCause) {
+    const UnwrittenSnapshotCase& c = GetParam();
+    std::string snap = c.snapshot;
+    if (snap.rfind("WORK", 0) == 0) snap.replace(0, 4, fProject.Path());
+    if (c.make) ASSERT_TRUE(c.make(fProject.Path()));
+    const std::string project = ReadFileText(fProject.File("project.xml"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 72 " +
+                                                       (c.wholePage ? "--whole-page " : "") + ProjectFile());
+    EXPECT_EQ(o.exitCode, 3) << o.err;
     EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
-    EXPECT_NE(o.err.find("layout-host publish: error: no snapshot was written to " + snap + "\n"), std::string::npos)
+    EXPECT_NE(o.err.find("layout-host publish: error: no snapshot was written to " + snap + ": " + c.why + "\n"),
+              std::string::npos)
         << o.err;
-    EXPECT_FALSE(fs::exists(snap));
+    EXPECT_FALSE(fs::is_regular_file(snap) && snap != fProject.File("project.xml"));
+    EXPECT_EQ(ReadFileText(fProject.File("project.xml")), project);
 }
+
+INSTANTIATE_TEST_SUITE_P(Causes, UnwrittenSnapshot, ::testing::ValuesIn(kUnwrittenSnapshots),
+                         CaseNameOf<&UnwrittenSnapshotCase::label>());
 
 // Wrong use, one start of layout-host a case: exit 2, nothing on standard
 // output, the reason on standard error.
@@ -245,7 +277,9 @@ struct HelpCase {
 };
 
 const HelpCase kHelpCases[] = {
-    {"publish", {"--product-class", "--log", "--json", "--snapshot", "--resolution", "--whole-page", "--help"}},
+    {"publish",
+     {"--product-class", "--log", "--json", "--snapshot", "--resolution", "--whole-page", "--help",
+      "it makes no book, no book PDF and no PDF or SWF of a document"}},
     {"load",
      {"--server", "--user", "--password-file", "--ca-file", "--project-folder", "--high-res", "--max-time", "--log",
       "--json", "--help"}},

@@ -1264,9 +1264,11 @@ TEST(HostStop, NameTheSignalAndItsExitStatus) {
     EXPECT_STREQ(HostStop::GetSignalName(SIGINT), "SIGINT");
     EXPECT_STREQ(HostStop::GetSignalName(SIGTERM), "SIGTERM");
     EXPECT_STREQ(HostStop::GetSignalName(SIGHUP), "SIGHUP");
+    EXPECT_STREQ(HostStop::GetSignalName(SIGQUIT), "SIGQUIT");
     EXPECT_EQ(HostStop::GetExitStatus(SIGINT), 130);
     EXPECT_EQ(HostStop::GetExitStatus(SIGTERM), 143);
     EXPECT_EQ(HostStop::GetExitStatus(SIGHUP), 129);
+    EXPECT_EQ(HostStop::GetExitStatus(SIGQUIT), 131);
     EXPECT_FALSE(HostStop::IsAsked());
     HostStop::Ask(SIGHUP);
     HostStop::Ask(SIGINT);  // the first stays
