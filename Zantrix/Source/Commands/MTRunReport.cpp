@@ -96,7 +96,7 @@ std::vector<std::string> ResultFiles(const PMString& result) {
 // The most files each list of the stopped run's message names (what it
 // made, what it did not finish): both together fill less than a screen of
 // a terminal; the result line and --json list every file made, and --log
-// every file not finished.
+// and --json every file not finished.
 constexpr size_t kMostNamed = 20;
 
 // Writes " NAME, NAME, ..." for the list's first kMostNamed files, then
@@ -432,9 +432,7 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
                 "the contents took other pages again when made from the book's new page numbers, so their page "
                 "numbers may not match the pages");
         } else if (const std::u16string* unfinishedText = unfinishedPrefix()) {
-            std::string name;
-            SetBaseName(units, unfinishedText->size(), name);
-            unfinished.push_back(std::move(name));
+            unfinished.push_back(PMString(units.substr(unfinishedText->size())).GetUTF8String());
         } else if (progress && documentTotal >= 2) {
             // the closing steps of a Book, shown as they begin
             for (size_t i = 0; i < kStepEntries.size(); ++i) {
@@ -737,7 +735,7 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
         // the files the stop left unfinished (documents of a book, outputs), and so not written
         if (!unfinished.empty()) {
             err << "; not finished, so not written:";
-            NameSome(err, unfinished.size(), [this](size_t i) { return unfinished[i]; });
+            NameSome(err, unfinished.size(), [this](size_t i) { return BaseName(unfinished[i]); });
         }
         err << "\n";
         return HostStop::GetExitStatus(signal);
@@ -790,5 +788,8 @@ void MTRunReport::PrintResult(std::ostream& out, const PMString& result, bool js
                 {"files", std::move(files)},
                 {"errors", std::move(errorList)},
                 {"warnings", std::move(warningList)}};
+    // every file a stop left unfinished, and so not written (the stop
+    // message names the first of them)
+    if (!unfinished.empty()) doc["unfinished"] = unfinished;
     out << doc.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
 }

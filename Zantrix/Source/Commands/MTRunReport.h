@@ -132,7 +132,8 @@ private:
     bool progressShown = false;
     // the closing step of a Book under way ("" while documents are made)
     std::string closingStep;
-    // the files a stopped run did not finish: documents of a book, outputs
+    // the files a stopped run did not finish (their paths): documents of a
+    // book, outputs
     std::vector<std::string> unfinished;
     // whether the run said it was stopped, and that it ended
     bool runStopped = false;

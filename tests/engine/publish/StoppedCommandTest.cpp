@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "CaseName.h"
 #include "PublishFixture.h"
 #include "TestSupport.h"
@@ -433,6 +435,31 @@ TEST_F(EndedRun, AStopNamesTheDocumentsOfTheBookItDidNotFinish) {
     for (const std::string& name : Outputs(fDocuments))
         EXPECT_FALSE(std::filesystem::exists(fProject.File(name))) << name;
     EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+// More documents left unfinished than the stop message names: it names
+// the first 20 and how many more, and --json keeps every one with its path.
+TEST_F(EndedRun, AStopWithManyDocumentsUnfinishedNamesTheFirstAndJSONKeepsThemAll) {
+    fDocuments = 30;
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words", fDocuments)));
+    Started run(fCache.Path(), {"publish", "--json", fProject.File("project.xml")});
+    WaitFor(run, Moment{"", "doc025.indd", Moment::kWrittenAside, false});
+    ASSERT_TRUE(run.Hold()) << "the run ended before it was stopped";
+    ::kill(run.Pid(), SIGINT);
+    run.Resume();
+    EXPECT_EQ(run.Wait(), 130) << run.Err();
+    const nlohmann::json printed = nlohmann::json::parse(run.Out(), nullptr, false);
+    ASSERT_TRUE(printed.is_object()) << run.Out();
+    ASSERT_TRUE(printed.contains("unfinished")) << run.Out();
+    const std::vector<std::string> unfinished = printed["unfinished"].get<std::vector<std::string>>();
+    ASSERT_GE(unfinished.size(), 25u);
+    std::string named;
+    for (size_t i = 0; i < unfinished.size(); ++i) {
+        EXPECT_EQ(unfinished[i], fProject.File(DocumentName(static_cast<int>(i) + 1)));
+        if (i < 20) named += (i ? ", " : "") + DocumentName(static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(run.Err(), "layout-host publish: stopped by SIGINT before it made a file; not finished, so not written: " +
+                             named + " and " + std::to_string(unfinished.size() - 20) + " more\n");
 }
 
 // A Book without book, ended (stopped or killed) while its PDFs are being
