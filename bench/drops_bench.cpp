@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         ->Arg(1000)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(2);
+        ->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     const Timing& small = gBest[100];
     const Timing& large = gBest[1000];

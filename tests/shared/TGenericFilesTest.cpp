@@ -45,7 +45,9 @@ const TakenAsWrittenCase kNamedFileCases[] = {
 class TakenAsWrittenTest : public ::testing::TestWithParam<TakenAsWrittenCase> {
 protected:
     void TearDown() override {
-        if (!workingFolder.empty()) EXPECT_EQ(0, ::chdir(workingFolder.c_str()));
+        if (!workingFolder.empty()) {
+            EXPECT_EQ(0, ::chdir(workingFolder.c_str()));
+        }
     }
     TempDir dir;
     // the application cache is the folder "cache" of the test's folder
@@ -56,7 +58,9 @@ protected:
 TEST_P(TakenAsWrittenTest, OnlyInsideTheProjectFolderOrTheCache) {
     const TakenAsWrittenCase& c = GetParam();
     for (const char* folder : {"work", "project/pictures", "cache"}) fs::create_directories(dir.File(folder));
-    if (*c.file) ASSERT_TRUE(WriteFileText(dir.File(c.file), "picture"));
+    if (*c.file) {
+        ASSERT_TRUE(WriteFileText(dir.File(c.file), "picture"));
+    }
     if (*c.link) fs::create_symlink(dir.File(c.file), dir.File(c.link));
     workingFolder = fs::current_path().string();
     ASSERT_EQ(0, ::chdir(dir.File(c.workingFolder).c_str()));

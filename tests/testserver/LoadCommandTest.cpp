@@ -506,7 +506,9 @@ public:
         changed = ::chdir(folder.c_str()) == 0;
     }
     ~InWorkingFolder() {
-        if (changed) EXPECT_EQ(0, ::chdir(before.c_str()));
+        if (changed) {
+            EXPECT_EQ(0, ::chdir(before.c_str()));
+        }
     }
     bool changed = false;
 

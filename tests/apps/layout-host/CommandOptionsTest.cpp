@@ -116,10 +116,12 @@ TEST_P(CommandFormsTest, ReadsJoinedValuesAndTheEndOfTheOptions) {
     EXPECT_EQ(c.exitCode, o.exitCode) << args << "\n" << o.err;
     EXPECT_NE(std::string::npos, o.out.find(inWork(c.out))) << o.out;
     EXPECT_NE(std::string::npos, o.err.find(c.err)) << o.err;
-    if (std::string(c.args).find("--log=") != std::string::npos)
+    if (std::string(c.args).find("--log=") != std::string::npos) {
         EXPECT_NE(std::string::npos, ReadFileText(work.File("run.log")).find("</log>"));
-    if (std::string(c.args).find("--transcript=") != std::string::npos)
+    }
+    if (std::string(c.args).find("--transcript=") != std::string::npos) {
         EXPECT_NE(std::string::npos, ReadFileText(work.File("t.jsonl")).find("\"step\""));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandFormsTest, ::testing::ValuesIn(kFormCases), CaseNameOf<&FormCase::label>());
@@ -149,8 +151,9 @@ TEST(CommandHelpTest, EveryCommandsHelpGivesItsExitStatus) {
         EXPECT_EQ(0, command.exitCode) << name;
         const size_t status = command.out.find("Exit status: 0 ");
         EXPECT_NE(std::string::npos, status) << name << ":\n" << command.out;
-        if (status != std::string::npos)
+        if (status != std::string::npos) {
             EXPECT_NE(std::string::npos, command.out.find("2 wrong use", status)) << name << ":\n" << command.out;
+        }
     }
 }
 

@@ -130,7 +130,9 @@ TEST_P(PromptSuspendTest, StopsWithTheTerminalAsItWasAndAsksAgainSilentWhenItGoe
     EXPECT_FALSE(asking.c_lflag & ECHO);
 
     const std::string keys = c.keys;
-    if (!keys.empty()) ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
+    if (!keys.empty()) {
+        ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
+    }
     if (c.signal != 0) ::kill(host.Pid(), c.signal);
     ASSERT_TRUE(host.WaitForStop(60)) << shown;
     termios stopped{};

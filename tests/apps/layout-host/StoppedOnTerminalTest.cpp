@@ -152,7 +152,9 @@ TEST_P(StoppedOnTerminalTest, BeginsTheResultOnALineOfItsOwnAndNamesAScreenfulOf
         unfinished.push_back((*at)[2]);
     EXPECT_EQ(made.empty(), c.project == OneBook) << shown;
     EXPECT_EQ(unfinished.size() > kMostNamed, c.project == OneBook) << logText.substr(0, 400);
-    if (c.stopAt > static_cast<int>(kMostNamed) && c.project == BooksOfOne) EXPECT_GT(made.size(), kMostNamed);
+    if (c.stopAt > static_cast<int>(kMostNamed) && c.project == BooksOfOne) {
+        EXPECT_GT(made.size(), kMostNamed);
+    }
 
     std::string said = "layout-host publish: stopped by SIGINT";
     said += made.empty() ? " before it made a file" : "; it made" + Named(made);

@@ -143,7 +143,9 @@ TEST_P(UnwrittenSnapshot, IsAnErrorWithItsCause) {
     const UnwrittenSnapshotCase& c = GetParam();
     std::string snap = c.snapshot;
     if (snap.rfind("WORK", 0) == 0) snap.replace(0, 4, fProject.Path());
-    if (c.make) ASSERT_TRUE(c.make(fProject.Path()));
+    if (c.make) {
+        ASSERT_TRUE(c.make(fProject.Path()));
+    }
     const std::string project = ReadFileText(fProject.File("project.xml"));
     const Outcome o = RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 72 " +
                                                        (c.wholePage ? "--whole-page " : "") + ProjectFile());

@@ -202,7 +202,9 @@ TEST_P(FileLockRights, AreThoseOfWhoMayWriteInItsFolder) {
     const RightsCase& c = GetParam();
     if (c.folderOwner != 0 && ::geteuid() != 0) GTEST_SKIP() << "only root writes in another user's folder";
     TempDir dir;
-    if (c.folderOwner != 0) ASSERT_EQ(::chown(dir.Path().c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    if (c.folderOwner != 0) {
+        ASSERT_EQ(::chown(dir.Path().c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    }
     ASSERT_EQ(::chmod(dir.Path().c_str(), c.folder), 0);
     const mode_t umask = ::umask(077);
     FileUtils::FileLock lock{IDFile(dir.File("run.lock"))};

@@ -1023,7 +1023,9 @@ TEST_P(HeldReplacementsTie, PlacesTheFollowerOnlyWithItsLeader) {
     EXPECT_EQ(group.GetFailures(), failures);
     EXPECT_EQ(ReadFileText(follower), c.followerPlaced ? "new" : "earlier");
     EXPECT_EQ(ReadFileText(other), "new");
-    if (!c.folderAtLeader) EXPECT_EQ(ReadFileText(leader), c.followerPlaced ? "new" : "earlier");
+    if (!c.folderAtLeader) {
+        EXPECT_EQ(ReadFileText(leader), c.followerPlaced ? "new" : "earlier");
+    }
     // no held file is left
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"d.indd", "d.pdf", "e.pdf"}));
 }

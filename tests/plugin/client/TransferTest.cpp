@@ -1205,7 +1205,9 @@ const NamedFileCase kNamedFiles[] = {
 class NamedFileTest : public LinksTest, public ::testing::WithParamInterface<NamedFileCase> {
 protected:
     void TearDown() override {
-        if (!workingFolder.empty()) EXPECT_EQ(0, ::chdir(workingFolder.c_str()));
+        if (!workingFolder.empty()) {
+            EXPECT_EQ(0, ::chdir(workingFolder.c_str()));
+        }
         if (!inCache.empty()) fs::remove_all(inCache);
     }
     // Where a path of the case lies: "cache/..." in a folder of the
