@@ -193,6 +193,7 @@ void ZantrixServer::Stop() {
         CloseAllLocked();
         fWork.notify_all();
         fIdle.wait(lock, [this] { return fActive.load() == 0 && fThreads == 0; });
+        JoinEndedThreadsLocked();
     }
     ReleaseMaster();
 }
@@ -617,9 +618,25 @@ void ZantrixServer::StartWorkers() {
             fWork.notify_one();
             continue;
         }
+        JoinEndedThreadsLocked();
         ++fThreads;
-        std::thread([this, next = std::move(next)]() mutable { RunWorker(std::move(next)); }).detach();
+        fPlaceThreads.emplace_back([this, next = std::move(next)]() mutable { RunWorker(std::move(next)); });
     }
+}
+
+void ZantrixServer::JoinEndedThreadsLocked() {
+    // An ended thread noted itself under the lock this holds, so it holds
+    // the lock no more: what is left of it needs none.
+    for (const std::thread::id ended : fEndedThreads) {
+        for (size_t i = 0; i < fPlaceThreads.size(); ++i) {
+            if (fPlaceThreads[i].get_id() != ended) continue;
+            fPlaceThreads[i].join();
+            fPlaceThreads[i] = std::move(fPlaceThreads.back());
+            fPlaceThreads.pop_back();
+            break;
+        }
+    }
+    fEndedThreads.clear();
 }
 
 void ZantrixServer::RunWorker(ClientConnection connection) {
@@ -660,6 +677,7 @@ void ZantrixServer::RunWorker(ClientConnection connection) {
             }
         }
         --fThreads;
+        fEndedThreads.push_back(std::this_thread::get_id());
         fIdle.notify_all();
         return;
     }

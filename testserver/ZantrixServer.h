@@ -304,6 +304,8 @@ private:
     // Serves the connection, then each ready one while there are any; then
     // waits a while for one handed over before the thread ends.
     void RunWorker(ClientConnection connection);
+    // Joins the places' threads that have ended (fMutex held).
+    void JoinEndedThreadsLocked();
     void CloseAllLocked();
     void ReleaseMaster();
     bool TakeSlowPlaceLocked(const std::string& address);
@@ -328,6 +330,11 @@ private:
     std::string fFailure;         // why the server ended by itself
     std::atomic<int> fActive{0};  // places serving connections (or handed one)
     int fThreads = 0;             // the places' threads, serving or waiting for a connection
+    // The places' threads, each joined once it has ended (its ID noted), by
+    // the next start of a thread and by Stop: a thread's own ending (what
+    // its libraries keep for it freed) is over before Stop returns.
+    std::vector<std::thread> fPlaceThreads;
+    std::vector<std::thread::id> fEndedThreads;
     size_t fWaitingThreads = 0;   // of them, those waiting for a connection
     std::deque<ClientConnection> fHandedOver;  // to a waiting thread, its place taken
     std::condition_variable fWork;             // a connection handed over, or Stop

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -163,6 +164,48 @@ TEST_F(ServerTest, AKeptAliveConnectionServesEachRequestAndLogsItOnItsOwn) {
     EXPECT_NE(std::string::npos, refused.find("Not logged in"));
     EXPECT_EQ((std::vector<std::string>{"LogIn", "GetItemNameByID+", "GET", "GetParentID+", "GetItemNameByID"}),
               Logged(server));
+}
+
+// The threads of the process: the IDs of its entries in /proc/self/task.
+std::set<std::string> ListThreads() {
+    std::set<std::string> threads;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+        threads.insert(entry.path().filename().string());
+    return threads;
+}
+
+// The places' threads wait a while for the next connection, yet Stop
+// returns only once every one has ended whole: none is left to end while
+// the process that ran the server goes on or exits (and frees what a
+// thread's libraries keep for it under the thread).
+TEST_F(ServerTest, StopReturnsOnceEveryPlacesThreadHasEnded) {
+    const std::set<std::string> before = ListThreads();
+    ASSERT_TRUE(StartServer());
+    std::vector<int> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(ConnectLoopback(server.Port()));
+        ASSERT_GE(clients.back(), 0);
+    }
+    // each asked before any is read, so that each takes a place of its own
+    const std::string request =
+        std::string("GET ") + kServicePath + "?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    for (int fd : clients) {
+        ASSERT_EQ(static_cast<ssize_t>(request.size()), ::send(fd, request.data(), request.size(), MSG_NOSIGNAL));
+    }
+    for (int fd : clients) {
+        std::string answer;
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
+        EXPECT_EQ(0u, answer.rfind("HTTP/1.1 200", 0)) << answer.substr(0, 200);
+        ::close(fd);
+    }
+    EXPECT_GT(ListThreads().size(), before.size());
+    server.Stop();
+    // no thread the server started is left
+    const std::set<std::string> after = ListThreads();
+    EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()))
+        << ::testing::PrintToString(before) << " then " << ::testing::PrintToString(after);
 }
 
 TEST_F(ServerTest, AConnectionWhoseClientGoesEndsWithoutAWordInTheLog) {
