@@ -49,6 +49,21 @@ class OnTerminal : public ::testing::Test {
 protected:
     PseudoTerminal fTerminal;
     const int fMaster = fTerminal.master, fSlave = fTerminal.slave;
+
+    // a load that asks for the password on the terminal; nothing listens at
+    // the server's address, so the command goes no further than the prompt
+    HostStart PromptingLoad(const TempDir& cache) const {
+        HostStart start;
+        start.args = {"--cache-root", cache.Path(), "load", "--server", "http://127.0.0.1:9/", "--user", "demo", "{P-1}"};
+        start.terminal = fSlave;
+        return start;
+    }
+
+    // keys typed at the terminal, as the user would
+    void Type(const std::string& keys) const {
+        if (keys.empty()) return;
+        ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
+    }
 };
 
 class PasswordPromptTest : public OnTerminal, public ::testing::WithParamInterface<PromptCase> {};
@@ -60,12 +75,7 @@ TEST_P(PasswordPromptTest, EndsAtOnceWithTheTerminalAsItWas) {
     ASSERT_EQ(0, ::tcgetattr(fSlave, &before));
     ASSERT_TRUE(before.c_lflag & ECHO);
     TempDir cache;
-    HostStart start;
-    // nothing listens at the server's address: the command goes no further
-    // than the prompt
-    start.args = {"--cache-root", cache.Path(), "load", "--server", "http://127.0.0.1:9/", "--user", "demo", "{P-1}"};
-    start.terminal = fSlave;
-    StartedHost host(start);
+    StartedHost host(PromptingLoad(cache));
     ASSERT_TRUE(host.Started());
     std::string shown;
     ASSERT_TRUE(StartedHost::ReadUntil(fMaster, "Password for demo at ", 300, &shown)) << shown;
@@ -74,10 +84,7 @@ TEST_P(PasswordPromptTest, EndsAtOnceWithTheTerminalAsItWas) {
     ASSERT_EQ(0, ::tcgetattr(fSlave, &asking));
     EXPECT_FALSE(asking.c_lflag & ECHO);
 
-    const std::string keys = c.keys;
-    if (!keys.empty()) {
-        ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
-    }
+    ASSERT_NO_FATAL_FAILURE(Type(c.keys));
     for (int signal : c.signals) ::kill(host.Pid(), signal);
     // at once: well within the bound, which only a prompt that goes on waiting reaches
     const int status = host.Wait(60, fMaster, &shown);
@@ -116,9 +123,7 @@ TEST_P(PromptSuspendTest, StopsWithTheTerminalAsItWasAndAsksAgainSilentWhenItGoe
     termios before{};
     ASSERT_EQ(0, ::tcgetattr(fSlave, &before));
     TempDir cache;
-    HostStart start;
-    start.args = {"--cache-root", cache.Path(), "load", "--server", "http://127.0.0.1:9/", "--user", "demo", "{P-1}"};
-    start.terminal = fSlave;
+    HostStart start = PromptingLoad(cache);
     start.asJob = true;
     StartedHost host(start);
     ASSERT_TRUE(host.Started());
@@ -129,10 +134,7 @@ TEST_P(PromptSuspendTest, StopsWithTheTerminalAsItWasAndAsksAgainSilentWhenItGoe
     ASSERT_EQ(0, ::tcgetattr(fSlave, &asking));
     EXPECT_FALSE(asking.c_lflag & ECHO);
 
-    const std::string keys = c.keys;
-    if (!keys.empty()) {
-        ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
-    }
+    ASSERT_NO_FATAL_FAILURE(Type(c.keys));
     if (c.signal != 0) ::kill(host.Pid(), c.signal);
     ASSERT_TRUE(host.WaitForStop(60)) << shown;
     termios stopped{};
@@ -148,7 +150,7 @@ TEST_P(PromptSuspendTest, StopsWithTheTerminalAsItWasAndAsksAgainSilentWhenItGoe
     ASSERT_EQ(0, ::tcgetattr(fSlave, &again));
     EXPECT_FALSE(again.c_lflag & ECHO);
 
-    ASSERT_EQ(1, ::write(fMaster, "\x03", 1));
+    ASSERT_NO_FATAL_FAILURE(Type("\x03"));
     const int status = host.Wait(60, fMaster, &resumed);
     EXPECT_EQ(130, ExitCodeOf(status)) << resumed;
     termios after{};

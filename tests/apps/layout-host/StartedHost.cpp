@@ -46,10 +46,7 @@ PseudoTerminal::~PseudoTerminal() {
     if (slave >= 0) ::close(slave);
 }
 
-std::string LayoutHostProgram() {
-    const char* bin = std::getenv("ZX_BIN_DIR");
-    return std::string(bin ? bin : ".") + "/layout-host";
-}
+std::string LayoutHostProgram() { return BuildBinDir() + "/layout-host"; }
 
 int ExitCodeOf(int status) { return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
