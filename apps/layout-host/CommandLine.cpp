@@ -79,7 +79,8 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     if (!reader.GetWrongUse().empty()) return wrong(reader.GetWrongUse(), false);
     if (!line.words.empty() && line.words.front() == "help") line.words = ReadHelpWords(line.words);
     // No command, or "help" alone: the help.
-    if (line.words.empty() || line.words == std::vector<std::string>{"help"}) line.action = LayoutHostCommandLine::kHelp;
+    if (line.words.empty() || line.words == std::vector<std::string>{"help"})
+        line.action = LayoutHostCommandLine::kHelp;
     return line;
 }
 

@@ -11,16 +11,13 @@ struct LayoutHostCommandLine {
         kRun,       // run the command of `words`
         kHelp,      // print the help: no command, "help" alone, or --help among the options
         kVersion,   // --version
-        // (--help and --version given a value are wrong use)
-        kWrongUse,  // `error` says why (exit 2)
+        kWrongUse,  // `error` says why (exit 2); --help or --version given a value too
     };
     Action action = kRun;
     HostOptions options;
     bool withPlugin = true;
     std::string plugin;              // --plugin PATH; "" for the one beside layout-host
-    // The command and its words; "help NAME" and "help -- NAME" read as
-    // "NAME --help", "help help" as "help --help" (help's own help).
-    std::vector<std::string> words;
+    std::vector<std::string> words;  // the command and its words; "help NAME" reads as "NAME --help"
     std::string error;               // kWrongUse: the message, without "layout-host: "
     bool showUsage = false;          // kWrongUse: the usage follows the message
 };
@@ -29,7 +26,8 @@ struct LayoutHostCommandLine {
 // words (HostCommandWords::WordReader: "--cache-root=DIR" as "--cache-root
 // DIR", "--" ends the options). Everything after the command is the
 // command's own; --help and --version end the options. An empty cache
-// root is wrong use, as a missing one is.
+// root is wrong use, as a missing one is. "help -- NAME" reads as "help
+// NAME", and "help help" (or "help --help") as "help --help", help's own.
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 // The C library's tunables (the value of GLIBC_TUNABLES, "" when unset)

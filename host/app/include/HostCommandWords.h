@@ -66,9 +66,9 @@ private:
 // writes the reason and "usage: layout-host NAME USAGE" on err and returns
 // false: for an option (wherever it stands before "--") "layout-host NAME:
 // unknown option X" ("--help takes no value" for "--help=VALUE", the help
-// that the command reads before this check given a value), for a word when the command takes none "layout-host
-// NAME: it takes no arguments, not X", for another count of words the
-// usage alone.
+// that the command reads before this check given a value), for a word when
+// the command takes none "layout-host NAME: it takes no arguments, not X",
+// for another count of words the usage alone.
 bool CheckPlainWords(const std::string& command, const std::string& usage, const std::vector<std::string>& args,
                      size_t count, std::ostream& err, std::vector<std::string>* plain = nullptr);
 }  // namespace HostCommandWords
