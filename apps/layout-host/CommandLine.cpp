@@ -20,6 +20,19 @@ bool ParseNumber(const std::string& text, uint32& out) {
     return true;
 }
 
+// The words of "help [--] [COMMAND]": "help COMMAND" is "COMMAND --help"
+// (what follows COMMAND is dropped), as "help -- COMMAND" is; "help help"
+// and "help --help" are "help --help", help's own; "help" alone (or
+// "help --") stays "help", the usage.
+std::vector<std::string> ReadHelpWords(const std::vector<std::string>& words) {
+    const bool ended = words.size() > 1 && words[1] == "--";
+    const size_t at = ended ? 2 : 1;
+    if (at >= words.size()) return {"help"};
+    const std::string& name = words[at];
+    if (name == "help" || (!ended && (name == "--help" || name == "-h"))) return {"help", "--help"};
+    return {name, "--help"};
+}
+
 }  // namespace
 
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
@@ -40,15 +53,15 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
             line.words.insert(line.words.end(), rest.begin(), rest.end());
             break;
         }
-        if (a == "--help" || a == "-h") {
-            line.action = LayoutHostCommandLine::kHelp;
-            return line;
-        } else if (a == "--version") {
-            line.action = LayoutHostCommandLine::kVersion;
+        if (a == "--help" || a == "-h" || a == "--version") {
+            if (!reader.TakeNoValue()) return wrong(reader.GetWrongUse(), false);
+            line.action = a == "--version" ? LayoutHostCommandLine::kVersion : LayoutHostCommandLine::kHelp;
             return line;
         } else if (a == "--cache-root" || a == "--product" || a == "--plugin" || a == "--locale") {
             std::string value;
-            if (!reader.TakeValue(&value)) return wrong(a + " needs a value", false);
+            // an empty cache root would leave the choice to the environment
+            if (!reader.TakeValue(&value) || (a == "--cache-root" && value.empty()))
+                return wrong(a + " needs a value", false);
             if (a == "--cache-root")
                 line.options.cacheRoot = value;
             else if (a == "--plugin")
@@ -64,11 +77,10 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (!reader.GetWrongUse().empty()) return wrong(reader.GetWrongUse(), false);
-    // No command, or "help" alone: the help. "help COMMAND" is "COMMAND --help".
-    if (line.words.empty() || (line.words.size() == 1 && line.words.front() == "help"))
+    if (!line.words.empty() && line.words.front() == "help") line.words = ReadHelpWords(line.words);
+    // No command, or "help" alone: the help.
+    if (line.words.empty() || line.words == std::vector<std::string>{"help"})
         line.action = LayoutHostCommandLine::kHelp;
-    else if (line.words.front() == "help")
-        line.words = {line.words[1], "--help"};
     return line;
 }
 

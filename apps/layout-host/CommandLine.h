@@ -11,7 +11,7 @@ struct LayoutHostCommandLine {
         kRun,       // run the command of `words`
         kHelp,      // print the help: no command, "help" alone, or --help among the options
         kVersion,   // --version
-        kWrongUse,  // `error` says why (exit 2)
+        kWrongUse,  // `error` says why (exit 2); --help or --version given a value too
     };
     Action action = kRun;
     HostOptions options;
@@ -25,7 +25,9 @@ struct LayoutHostCommandLine {
 // Reads the arguments after the program's name, as every command reads its
 // words (HostCommandWords::WordReader: "--cache-root=DIR" as "--cache-root
 // DIR", "--" ends the options). Everything after the command is the
-// command's own; --help and --version end the options.
+// command's own; --help and --version end the options. An empty cache
+// root is wrong use, as a missing one is. "help -- NAME" reads as "help
+// NAME", and "help help" (or "help --help") as "help --help", help's own.
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 // The C library's tunables (the value of GLIBC_TUNABLES, "" when unset)

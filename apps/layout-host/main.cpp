@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostApplication.h"
+#include "HostCommandWords.h"
 #include "IHostCommand.h"
 #include "HostStop.h"
 #include "StandardOutput.h"
@@ -57,6 +58,16 @@ const CommandEntry kHostCommands[] = {
      "folder that cannot be written, a transcript that cannot be made); 130, 143 or 129\n"
      "stopped by SIGINT, SIGTERM or SIGHUP before a step.\n"},
 };
+
+// "help": not among the commands the usage lists (its last line tells of
+// it), answers "help help" with its own help.
+const CommandEntry kHelpCommand = {
+    {"help", "[COMMAND]", "print the usage of layout-host, or what COMMAND takes and does", 0, false, ""},
+    nullptr,
+    nullptr,
+    nullptr,
+    "Exit status: 0 printed, 1 the output could not be written whole, 2 wrong use (a command\n"
+    "that layout-host does not know).\n"};
 
 // The host's commands and the plug-in's, in the order of their "order"
 // (the host's first among equals). A plug-in command named like one of the
@@ -110,11 +121,19 @@ void PrintUsage(std::ostream& os, const std::vector<CommandEntry>& commands) {
     os << "'layout-host help COMMAND' or 'layout-host COMMAND --help' tells more of a command.\n";
 }
 
-// The help of one of the host's own commands: its synopsis and summary.
-void PrintHostCommandHelp(std::ostream& os, const HostCommandDecl& d) {
+// The usage line of one of the host's own commands.
+void PrintHostCommandUsage(std::ostream& os, const HostCommandDecl& d) {
     os << "usage: layout-host " << d.name << (d.usage.empty() ? "" : " " + d.usage) << "\n";
-    for (char c : d.summary) os << (c == '\n' ? ' ' : c);
+}
+
+// The help of one of the host's own commands: its synopsis and summary,
+// what more it tells, and its exit statuses.
+void PrintHostCommandHelp(std::ostream& os, const CommandEntry& command) {
+    PrintHostCommandUsage(os, command.decl);
+    for (char c : command.decl.summary) os << (c == '\n' ? ' ' : c);
     os << "\n";
+    if (command.printMore) command.printMore(os);
+    os << command.exitStatus;
 }
 
 // The plug-in library that the options choose, "" for none.
@@ -163,6 +182,7 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
     const CommandEntry* command = nullptr;
     for (const CommandEntry& c : commands)
         if (name == c.decl.name) command = &c;
+    if (name == kHelpCommand.decl.name) command = &kHelpCommand;
     auto unknown = [&]() {
         std::cerr << "layout-host: unknown command " << name << "\n";
         PrintUsage(std::cerr, commands);
@@ -170,12 +190,20 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
     };
     if (!command && declarationsRead) return unknown();
     rest.erase(rest.begin());
-    if (command && (command->run || command->runHost) && !rest.empty() &&
-        (rest.front() == "--help" || rest.front() == "-h")) {
-        PrintHostCommandHelp(std::cout, command->decl);
-        if (command->printMore) command->printMore(std::cout);
-        std::cout << command->exitStatus;
-        return 0;
+    // The host's own commands' help ("help" has no other words: the
+    // command line makes "help help" "help --help"); given a value it is
+    // wrong use, as any option given one.
+    if (command && (command->run || command->runHost || command == &kHelpCommand)) {
+        HostCommandWords::WordReader first(rest);
+        if (first.Next() && first.IsOption() && (first.GetWord() == "--help" || first.GetWord() == "-h")) {
+            if (!first.TakeNoValue()) {
+                std::cerr << "layout-host " << name << ": " << first.GetWrongUse() << "\n";
+                PrintHostCommandUsage(std::cerr, command->decl);
+                return 2;
+            }
+            PrintHostCommandHelp(std::cout, *command);
+            return 0;
+        }
     }
 
     // The cache root, wherever it comes from, is checked before anything

@@ -61,6 +61,7 @@ int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& ou
             if (!item.empty()) return Usage(err, "one item only");
             item = a;
         } else if (a == "--help") {
+            if (!words.TakeNoValue()) return Usage(err, words.GetWrongUse());
             out << kUsage << kHelp;
             return 0;
         } else if (a == "--server" || a == "--user" || a == "--password-file") {

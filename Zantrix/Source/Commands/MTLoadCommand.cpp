@@ -226,6 +226,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
             if (!item.empty()) return Usage(err, "one item only");
             item = a;
         } else if (a == "--help" || a == "-h") {
+            if (!words.TakeNoValue()) return Usage(err, words.GetWrongUse());
             out << kUsage << kHelp;
             return 0;
         } else if (a == "--server") {

@@ -144,6 +144,7 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
             if (!project.empty()) return Usage(err, "one project file only");
             project = a;
         } else if (a == "--help" || a == "-h") {
+            if (!words.TakeNoValue()) return Usage(err, words.GetWrongUse());
             out << kUsage << kHelp;
             return 0;
         } else if (a == "--json") {

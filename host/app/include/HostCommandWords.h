@@ -35,6 +35,11 @@ public:
     // Takes the option's value: the one joined to it, else the next word;
     // false when there is none.
     bool TakeValue(std::string* value);
+    // Takes the option as one that takes no value, before the next word
+    // (an option that ends the reading, such as "--help"): false when a
+    // value was joined to it, and the reading ends with GetWrongUse saying
+    // so ("--help takes no value"), as Next says of any such option.
+    bool TakeNoValue();
     // The words after this one, as they were given (a command's, after the
     // options before it).
     std::vector<std::string> GetRest() const;
@@ -60,9 +65,10 @@ private:
 // words go to *plain (when given: "--" is not among them). On wrong use
 // writes the reason and "usage: layout-host NAME USAGE" on err and returns
 // false: for an option (wherever it stands before "--") "layout-host NAME:
-// unknown option X", for a word when the command takes none "layout-host
-// NAME: it takes no arguments, not X", for another count of words the
-// usage alone.
+// unknown option X" ("--help takes no value" for "--help=VALUE", the help
+// that the command reads before this check given a value), for a word when
+// the command takes none "layout-host NAME: it takes no arguments, not X",
+// for another count of words the usage alone.
 bool CheckPlainWords(const std::string& command, const std::string& usage, const std::vector<std::string>& args,
                      size_t count, std::ostream& err, std::vector<std::string>* plain = nullptr);
 }  // namespace HostCommandWords

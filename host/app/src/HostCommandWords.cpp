@@ -8,10 +8,7 @@ namespace HostCommandWords {
 bool IsOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 
 bool WordReader::Next() {
-    if (fJoined && !fValueTaken) {
-        fWrongUse = fWord + " takes no value";
-        fNext = fWords.size();
-    }
+    if (!TakeNoValue()) return false;
     fJoined = fValueTaken = false;
     fValue.clear();
     while (fNext < fWords.size()) {
@@ -46,6 +43,13 @@ bool WordReader::TakeValue(std::string* value) {
     return true;
 }
 
+bool WordReader::TakeNoValue() {
+    if (!fJoined || fValueTaken) return true;
+    fWrongUse = fWord + " takes no value";
+    fNext = fWords.size();
+    return false;
+}
+
 std::vector<std::string> WordReader::GetRest() const {
     return std::vector<std::string>(fWords.begin() + static_cast<std::ptrdiff_t>(fNext), fWords.end());
 }
@@ -54,22 +58,25 @@ bool CheckPlainWords(const std::string& command, const std::string& usage, const
                      size_t count, std::ostream& err, std::vector<std::string>* plain) {
     WordReader reader(args);
     std::vector<std::string> words;
-    const std::string* option = nullptr;
+    std::string optionRefused;  // why the first option is wrong use
     bool emptyWord = false;
     while (reader.Next()) {
         if (reader.IsOption()) {
-            if (!option) option = &reader.GetGiven();
+            if (optionRefused.empty())
+                optionRefused = reader.GetWord() == "--help" && !reader.TakeNoValue()
+                                    ? reader.GetWrongUse()
+                                    : "unknown option " + reader.GetGiven();
             continue;
         }
         emptyWord = emptyWord || reader.GetWord().empty();
         words.push_back(reader.GetWord());
     }
-    if (!option && words.size() == count && !emptyWord) {
+    if (optionRefused.empty() && words.size() == count && !emptyWord) {
         if (plain) *plain = std::move(words);
         return true;
     }
-    if (option)
-        err << "layout-host " << command << ": unknown option " << *option << "\n";
+    if (!optionRefused.empty())
+        err << "layout-host " << command << ": " << optionRefused << "\n";
     else if (count == 0)
         err << "layout-host " << command << ": it takes no arguments, not "
             << (words.front().empty() ? std::string("\"\"") : words.front()) << "\n";

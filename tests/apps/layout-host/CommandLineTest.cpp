@@ -67,6 +67,14 @@ const LineCase kLineCases[] = {
     {"a command after the end of the options is a word", {"--", "--help"}, "run [--help]"},
     {"the end of the options after the command is its own", {"dump", "--", "-x"}, "run [dump] [--] [-x]"},
     {"a value that is the end of the options", {"--locale", "--", "info"}, "run [info] locale=--"},
+    {"the help option given a value", {"--help=1"}, "wrong use: --help takes no value"},
+    {"the version given a value", {"--version=2", "info"}, "wrong use: --version takes no value"},
+    {"an empty cache root joined", {"--cache-root=", "info"}, "wrong use: --cache-root needs a value"},
+    {"an empty cache root apart", {"--cache-root", "", "info"}, "wrong use: --cache-root needs a value"},
+    {"help of the help option is its help option", {"help", "--help"}, "run [help] [--help]"},
+    {"help of a command after the end of the options", {"help", "--", "publish"}, "run [publish] [--help]"},
+    {"help of a help option after the end of the options", {"help", "--", "--help"}, "run [--help] [--help]"},
+    {"help with the end of the options alone is the help", {"help", "--"}, "help [help]"},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};

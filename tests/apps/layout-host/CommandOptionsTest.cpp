@@ -2,7 +2,9 @@
 // use, exit 2, the option named on standard error after the command's
 // name, nothing on standard output and nothing done. Every command reads
 // "--opt=value" as "--opt value" and takes "--" as the end of its options,
-// and every command's help gives its exit status.
+// every command's help given a value is wrong use as any option that takes
+// none given one, and every command's help (help's too) gives its exit
+// status.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -125,6 +127,81 @@ TEST_P(CommandFormsTest, ReadsJoinedValuesAndTheEndOfTheOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandFormsTest, ::testing::ValuesIn(kFormCases), CaseNameOf<&FormCase::label>());
+
+// "--help" and "--version" given a value, an empty cache root, and the
+// help of help and after "--": what each run answers.
+struct AnswerCase {
+    const char* label;
+    const char* args;
+    int exitCode;
+    const char* out;        // standard output, whole; nullptr: the same as sameOutAs's
+    const char* sameOutAs;  // the arguments of a run that prints the same
+    const char* err;        // standard error, up to ...
+    const char* usage;      // ... the start of the usage after it ("": nothing after it)
+};
+
+const char kHelpOfHelp[] =
+    "usage: layout-host help [COMMAND]\n"
+    "print the usage of layout-host, or what COMMAND takes and does\n"
+    "Exit status: 0 printed, 1 the output could not be written whole, 2 wrong use (a command\n"
+    "that layout-host does not know).\n";
+
+const AnswerCase kAnswerCases[] = {
+    {"the help option given a value", "--help=1", 2, "", nullptr, "layout-host: --help takes no value\n", ""},
+    {"the version given a value", "--version=2", 2, "", nullptr, "layout-host: --version takes no value\n", ""},
+    {"the help of publish given a value", "publish --help=1", 2, "", nullptr,
+     "layout-host publish: --help takes no value\n", "usage: layout-host publish "},
+    {"the help of load given a value", "load --help=1", 2, "", nullptr, "layout-host load: --help takes no value\n",
+     "usage: layout-host load "},
+    {"the help of frame given a value", "frame --help=", 2, "", nullptr, "layout-host frame: --help takes no value\n",
+     "usage: layout-host frame "},
+    {"the help of info given a value", "info --help=x", 2, "", nullptr, "layout-host info: --help takes no value\n",
+     "usage: layout-host info\n"},
+    {"the help of dump given a value", "dump --help=x", 2, "", nullptr, "layout-host dump: --help takes no value\n",
+     "usage: layout-host dump FILE\n"},
+    {"the help of session given a value", "session --help=x", 2, "", nullptr,
+     "layout-host session: --help takes no value\n", "usage: layout-host session "},
+    {"the help of store given a value", "store --help=1", 2, "", nullptr, "layout-host store: --help takes no value\n",
+     "usage: layout-host store\n"},
+    {"the help of export given a value", "export --help=1", 2, "", nullptr,
+     "layout-host export: --help takes no value\n", "usage: layout-host export FILE\n"},
+    {"an empty cache root joined", "--cache-root= info", 2, "", nullptr, "layout-host: --cache-root needs a value\n",
+     ""},
+    {"an empty cache root apart", "--cache-root '' info", 2, "", nullptr, "layout-host: --cache-root needs a value\n",
+     ""},
+    {"help of help", "help help", 0, kHelpOfHelp, nullptr, "", ""},
+    {"the help option of help", "help --help", 0, kHelpOfHelp, nullptr, "", ""},
+    {"help of a command after the end of the options", "help -- publish", 0, nullptr, "help publish", "", ""},
+    {"help of a host command after the end of the options", "help -- info", 0, nullptr, "info --help", "", ""},
+};
+
+class CommandAnswersTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(CommandAnswersTest, AnswersAsEveryOptionAndCommandDoes) {
+    const AnswerCase& c = GetParam();
+    TempDir cache;
+    const Outcome o = RunLayoutHost(cache.Path(), c.args, "", 120);
+    EXPECT_EQ(c.exitCode, o.exitCode) << c.args << "\n" << o.err;
+    if (c.out) {
+        EXPECT_EQ(c.out, o.out) << c.args;
+    } else {
+        const Outcome same = RunLayoutHost(cache.Path(), c.sameOutAs, "", 120);
+        EXPECT_EQ(0, same.exitCode) << c.sameOutAs;
+        EXPECT_NE("", same.out) << c.sameOutAs;
+        EXPECT_EQ(same.out, o.out) << c.args;
+    }
+    const std::string err = c.err;
+    ASSERT_EQ(err, o.err.substr(0, err.size())) << o.err;
+    const std::string after = o.err.substr(err.size());
+    if (*c.usage == '\0') {
+        EXPECT_EQ("", after) << o.err;
+    } else {
+        EXPECT_EQ(c.usage, after.substr(0, std::string(c.usage).size())) << o.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CommandAnswersTest, ::testing::ValuesIn(kAnswerCases),
+                         CaseNameOf<&AnswerCase::label>());
 
 // The commands the help lists, each by its name.
 std::vector<std::string> ListedCommands(const std::string& help) {
