@@ -118,6 +118,8 @@ protected:
             if (child == 0) {
                 sChild = true;
                 sEnd = end;
+                // a child that does not end is ended: the wait for it is bounded
+                ::alarm(120);
                 if (!end.killed) HostStop::InstallSignalHandlers();
                 FileUtils::SetPlacedFunction(&EndAfterRename);
                 return;

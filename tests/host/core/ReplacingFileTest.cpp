@@ -1041,12 +1041,15 @@ INSTANTIATE_TEST_SUITE_P(Leaders, HeldReplacementsTie, ::testing::ValuesIn(kTieC
 // PlaceAll puts each target tied to none in place, in the order of their
 // first commit, each followed at once by its followers (their followers
 // next to them): the renames go pair by pair, whatever order the files were
-// held in.
+// held in. The targets it cannot place are named in the order of their
+// first commit all the same.
 struct OrderCase {
     const char* name;
     std::vector<std::string> commits;                       // the targets, in the order held
     std::vector<std::pair<std::string, std::string>> ties;  // follower, leader
     std::vector<std::string> placed;                        // the order of the renames
+    std::vector<std::string> folders = {};                  // targets with a folder at their names
+    std::vector<std::string> failures = {};                 // the targets named as not placed
 };
 
 const OrderCase kOrderCases[] = {
@@ -1059,6 +1062,12 @@ const OrderCase kOrderCases[] = {
      {"a.indd", "b.indd", "a.pdf", "b.pdf", "a.pdf.txt", "a.swf"},
      {{"a.pdf", "a.indd"}, {"b.pdf", "b.indd"}, {"a.pdf.txt", "a.pdf"}, {"a.swf", "a.indd"}},
      {"a.indd", "a.pdf", "a.pdf.txt", "a.swf", "b.indd", "b.pdf"}},
+    {"FailuresInTheOrderOfTheirFirstCommit",
+     {"a.indd", "b.indd", "c.indd", "a.pdf", "b.pdf", "c.pdf"},
+     {{"a.pdf", "a.indd"}, {"b.pdf", "b.indd"}, {"c.pdf", "c.indd"}},
+     {"a.indd", "c.indd", "c.pdf"},
+     {"b.indd", "a.pdf"},
+     {"b.indd", "a.pdf"}},
 };
 
 class HeldReplacementsOrder : public ::testing::TestWithParam<OrderCase> {};
@@ -1078,16 +1087,30 @@ TEST_P(HeldReplacementsOrder, PlacesEachLeaderThenItsFollowers) {
         }
     }
     for (const auto& [follower, leader] : c.ties) ASSERT_TRUE(group.Tie(dir.File(follower), dir.File(leader)));
+    for (const std::string& name : c.folders) ASSERT_TRUE(std::filesystem::create_directory(dir.File(name)));
     sRenamed.clear();
     FileUtils::SetPlacedFunction(&NoteRenamed);
     std::vector<std::string> placed;
     const bool placedAll = group.PlaceAll(&placed);
     FileUtils::SetPlacedFunction(nullptr);
-    EXPECT_TRUE(placedAll) << group.GetFailure();
+    EXPECT_EQ(placedAll, c.failures.empty()) << group.GetFailure();
     std::vector<std::string> expected;
     for (const std::string& name : c.placed) expected.push_back(dir.File(name));
     EXPECT_EQ(sRenamed, expected);
     EXPECT_EQ(placed, expected);
+    std::vector<std::pair<std::string, std::string>> failures;
+    for (const std::string& name : c.failures) failures.emplace_back(dir.File(name), std::strerror(EISDIR));
+    EXPECT_EQ(group.GetFailures(), failures);
+    EXPECT_EQ(group.GetFailure(), failures.empty() ? "" : failures[0].first + ": " + failures[0].second);
+    // no held file is left
+    std::vector<std::string> names = c.commits;
+    std::sort(names.begin(), names.end());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) {
+                                   return !std::filesystem::exists(dir.File(name));
+                               }),
+                names.end());
+    EXPECT_EQ(Names(dir.Path()), names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ties, HeldReplacementsOrder, ::testing::ValuesIn(kOrderCases), CaseNameOf<&OrderCase::name>());
