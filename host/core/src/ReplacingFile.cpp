@@ -845,10 +845,10 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     fFailures.clear();
     if (placed) placed->clear();
     const bool durable = gDurable.load(std::memory_order_relaxed);
+    constexpr size_t kNone = ~size_t{0};  // no target
     // The folders, open: each file system synced once before the renames,
     // each folder once after them. A folder that cannot be opened, or a file
     // system that cannot be synced, keeps its targets from being placed.
-    constexpr size_t kNone = ~size_t{0};
     struct Folder {
         int fd = -1;
         int error = 0;               // why its files are not made durable
@@ -872,7 +872,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         nextFollower[i] = firstFollower[leader];
         firstFollower[leader] = i;
     }
-    std::vector<size_t> order, pending;  // pending: the next to take last
+    std::vector<size_t> order, pending;  // pending: those still to take, the next last
     order.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         if (fHeld[i].leader != kNoLeader) continue;
