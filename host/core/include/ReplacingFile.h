@@ -161,18 +161,24 @@ public:
     // The targets held, in the order of their first commit.
     std::vector<std::string> GetTargets() const;
     // Makes every held file durable (one sync for all, e.g. syncfs or fsync of each), then
-    // renames each over its target in the order of their first commit, then syncs each folder
-    // once. True when all are in place and their folders synced. A target that cannot be put in
-    // place (a folder at its name, a folder that cannot be synced before) keeps its earlier file
-    // and its held file is removed; the others are placed all the same. *placed, when given,
-    // lists the targets in place, in that order; GetFailures says which were not and why.
+    // renames each over its target, then syncs each folder once. The order of the renames: the
+    // targets tied to none in the order of their first commit, each followed at once by its
+    // followers (Tie; in the order of their first commit, each with its own followers), pair by
+    // pair: a process ended among the renames (killed, or by a second stop signal, whose handler
+    // interrupts the renames and removes the held files) leaves at most one leader in place
+    // without its followers. True when all are in place and their folders synced. A target that
+    // cannot be put in place (a folder at its name, a folder that cannot be synced before) keeps
+    // its earlier file and its held file is removed; the others are placed all the same.
+    // *placed, when given, lists the targets in place, in the order of the renames; GetFailures
+    // says which were not and why.
     bool PlaceAll(std::vector<std::string>* placed = nullptr);
     // Ties a held target to one held before it (its leader): PlaceAll puts the follower in place
-    // only once it has put the leader in place; when the leader is not placed (discarded, or it
-    // could not be), the follower's held file is removed and its earlier file stays, and it is
-    // neither in *placed nor among GetFailures. So a file made from another (a document's PDF)
-    // never stands beside an earlier one of the other. False (nothing tied) when either is not
-    // held or the leader was not held first.
+    // right after the leader, and only once it has put the leader in place; when the leader is
+    // not placed (discarded, or it could not be), the follower's held file is removed and its
+    // earlier file stays, and it is neither in *placed nor among GetFailures. So a file made from
+    // another (a document's PDF) never stands beside an earlier one of the other, but for the one
+    // pair whose renames a process ended between. False (nothing tied) when either is not held
+    // or the leader was not held first.
     bool Tie(const std::string& follower, const std::string& leader);
     // Removes the held temporary files; their targets stay as they were.
     void Discard(const std::string& target);  // one
@@ -208,6 +214,11 @@ private:
     std::string fFailure;
     std::vector<std::pair<std::string, std::string>> fFailures;
 };
+
+// The function HeldReplacements::PlaceAll calls after each target it put in place, with the
+// target (a test's, to end the process at a chosen rename); nil, the default, for none.
+using PlacedFunction = void (*)(const std::string& target);
+void SetPlacedFunction(PlacedFunction placed);
 
 // Installs the group on this thread for the scope's life (scopes nest: the innermost holds).
 class HoldingReplacements {

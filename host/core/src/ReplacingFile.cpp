@@ -789,6 +789,13 @@ void RemoveTemporaryFilesUnderWay() {
 
 // ---------------------------------------------------------------- held replacements
 
+namespace {
+// The function PlaceAll calls after each target it put in place (a test's).
+std::atomic<PlacedFunction> gPlaced{nil};
+}  // namespace
+
+void SetPlacedFunction(PlacedFunction placed) { gPlaced.store(placed); }
+
 HeldReplacements::HeldReplacements() = default;
 
 HeldReplacements::~HeldReplacements() { Discard(); }
@@ -838,19 +845,50 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     fFailures.clear();
     if (placed) placed->clear();
     const bool durable = gDurable.load(std::memory_order_relaxed);
+    constexpr size_t kNone = ~size_t{0};  // no target
     // The folders, open: each file system synced once before the renames,
     // each folder once after them. A folder that cannot be opened, or a file
     // system that cannot be synced, keeps its targets from being placed.
     struct Folder {
         int fd = -1;
-        int error = 0;                             // why its files are not made durable
-        const std::string* firstPlaced = nullptr;  // the first target placed in it
+        int error = 0;               // why its files are not made durable
+        size_t firstPlaced = kNone;  // the first target placed in it, by its first commit
     };
     std::unordered_map<std::string, Folder> folders;
     const auto noteFailure = [this](const std::string& target, int error) {
         if (fFailure.empty()) fFailure = target + ": " + WordsOf(error);
         tLastWriteFailure = WordsOf(error);
     };
+    // The order of the renames: each target tied to none, in the order of
+    // their first commit, each followed at once by its followers (in the
+    // same order, each with its own): a process ended among the renames
+    // leaves at most one leader in place without its followers. Made before
+    // the renames begin.
+    const size_t count = fHeld.size();
+    std::vector<size_t> firstFollower(count, kNoLeader), nextFollower(count, kNoLeader);
+    for (size_t i = count; i-- > 0;) {
+        const size_t leader = fHeld[i].leader;
+        if (leader == kNoLeader) continue;
+        nextFollower[i] = firstFollower[leader];
+        firstFollower[leader] = i;
+    }
+    std::vector<size_t> order, pending;  // pending: those still to take, the next last
+    order.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (fHeld[i].leader != kNoLeader) continue;
+        pending.push_back(i);
+        while (!pending.empty()) {
+            const size_t at = pending.back();
+            pending.pop_back();
+            order.push_back(at);
+            const size_t from = pending.size();
+            for (size_t f = firstFollower[at]; f != kNoLeader; f = nextFollower[f]) pending.push_back(f);
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
+        }
+    }
+    if (placed) placed->reserve(count);
+    // what could not be placed, by the place of its first commit
+    std::vector<std::pair<size_t, int>> failed;
     if (durable) {
         std::unordered_map<dev_t, int> synced;  // each file system, and its sync's error
         for (const Held& held : fHeld) {
@@ -869,7 +907,9 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
             folder.error = device->second;
         }
     }
-    for (Held& held : fHeld) {
+    const PlacedFunction placedHook = gPlaced.load(std::memory_order_relaxed);
+    for (const size_t at : order) {
+        Held& held = fHeld[at];
         if (held.discarded) continue;
         // a follower whose leader is not in place stays as it was, and is removed below
         if (held.leader != kNoLeader && !fHeld[held.leader].placed) continue;
@@ -877,15 +917,12 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         if (durable) {
             folder = &folders[GetFolderOf(held.temporary)];
             if (folder->error != 0) {
-                fFailures.emplace_back(held.target, WordsOf(folder->error));
-                noteFailure(held.target, folder->error);
+                failed.emplace_back(at, folder->error);
                 continue;
             }
         }
         if (std::rename(held.temporary.c_str(), held.target.c_str()) != 0) {
-            const int error = errno;
-            fFailures.emplace_back(held.target, WordsOf(error));
-            noteFailure(held.target, error);
+            failed.emplace_back(at, errno);
             continue;
         }
         held.temporary.clear();  // it is the target now
@@ -893,14 +930,19 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         GiveNoteBack(held.note);
         held.note = 0;
         if (placed) placed->push_back(held.target);
-        if (durable) {
-            // the target's folder is the temporary file's, already open
-            if (!folder->firstPlaced) folder->firstPlaced = &held.target;
-        }
+        // the target's folder is the temporary file's, already open
+        if (durable) folder->firstPlaced = std::min(folder->firstPlaced, at);
+        if (placedHook) placedHook(held.target);
+    }
+    // told in the order of their first commit
+    std::sort(failed.begin(), failed.end());
+    for (const auto& [at, error] : failed) {
+        fFailures.emplace_back(fHeld[at].target, WordsOf(error));
+        noteFailure(fHeld[at].target, error);
     }
     for (auto& [path, folder] : folders) {
-        if (folder.firstPlaced)
-            if (const int error = SyncFolder(folder.fd)) noteFailure(*folder.firstPlaced, error);
+        if (folder.firstPlaced != kNone)
+            if (const int error = SyncFolder(folder.fd)) noteFailure(fHeld[folder.firstPlaced].target, error);
         if (folder.fd >= 0) ::close(folder.fd);
     }
     // what was not placed is removed

@@ -1038,6 +1038,155 @@ const TieCase kTieCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Leaders, HeldReplacementsTie, ::testing::ValuesIn(kTieCases), CaseNameOf<&TieCase::name>());
 
+// PlaceAll puts each target tied to none in place, in the order of their
+// first commit, each followed at once by its followers (their followers
+// next to them): the renames go pair by pair, whatever order the files were
+// held in. The targets it cannot place are named in the order of their
+// first commit all the same.
+struct OrderCase {
+    const char* name;
+    std::vector<std::string> commits;                       // the targets, in the order held
+    std::vector<std::pair<std::string, std::string>> ties;  // follower, leader
+    std::vector<std::string> placed;                        // the order of the renames
+    std::vector<std::string> folders = {};                  // targets with a folder at their names
+    std::vector<std::string> failures = {};                 // the targets named as not placed
+};
+
+const OrderCase kOrderCases[] = {
+    {"NoneTied", {"b", "a", "c"}, {}, {"b", "a", "c"}},
+    {"EachExportAfterItsDocument",
+     {"a.indd", "b.indd", "c.indd", "e.txt", "a.pdf", "b.pdf", "a.swf", "c.pdf"},
+     {{"a.pdf", "a.indd"}, {"b.pdf", "b.indd"}, {"a.swf", "a.indd"}, {"c.pdf", "c.indd"}},
+     {"a.indd", "a.pdf", "a.swf", "b.indd", "b.pdf", "c.indd", "c.pdf", "e.txt"}},
+    {"AFollowersFollowersNextToIt",
+     {"a.indd", "b.indd", "a.pdf", "b.pdf", "a.pdf.txt", "a.swf"},
+     {{"a.pdf", "a.indd"}, {"b.pdf", "b.indd"}, {"a.pdf.txt", "a.pdf"}, {"a.swf", "a.indd"}},
+     {"a.indd", "a.pdf", "a.pdf.txt", "a.swf", "b.indd", "b.pdf"}},
+    {"FailuresInTheOrderOfTheirFirstCommit",
+     {"a.indd", "b.indd", "c.indd", "a.pdf", "b.pdf", "c.pdf"},
+     {{"a.pdf", "a.indd"}, {"b.pdf", "b.indd"}, {"c.pdf", "c.indd"}},
+     {"a.indd", "c.indd", "c.pdf"},
+     {"b.indd", "a.pdf"},
+     {"b.indd", "a.pdf"}},
+};
+
+class HeldReplacementsOrder : public ::testing::TestWithParam<OrderCase> {};
+
+std::vector<std::string> sRenamed;  // the targets the placed function was told, in turn
+void NoteRenamed(const std::string& target) { sRenamed.push_back(target); }
+
+TEST_P(HeldReplacementsOrder, PlacesEachLeaderThenItsFollowers) {
+    const OrderCase& c = GetParam();
+    TempDir dir;
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::HoldingReplacements holding(group);
+        for (const std::string& name : c.commits) {
+            FileUtils::ReplacingFile file(dir.File(name));
+            ASSERT_TRUE(file.Write("new", 3) && file.Commit());
+        }
+    }
+    for (const auto& [follower, leader] : c.ties) ASSERT_TRUE(group.Tie(dir.File(follower), dir.File(leader)));
+    for (const std::string& name : c.folders) ASSERT_TRUE(std::filesystem::create_directory(dir.File(name)));
+    sRenamed.clear();
+    FileUtils::SetPlacedFunction(&NoteRenamed);
+    std::vector<std::string> placed;
+    const bool placedAll = group.PlaceAll(&placed);
+    FileUtils::SetPlacedFunction(nullptr);
+    EXPECT_EQ(placedAll, c.failures.empty()) << group.GetFailure();
+    std::vector<std::string> expected;
+    for (const std::string& name : c.placed) expected.push_back(dir.File(name));
+    EXPECT_EQ(sRenamed, expected);
+    EXPECT_EQ(placed, expected);
+    std::vector<std::pair<std::string, std::string>> failures;
+    for (const std::string& name : c.failures) failures.emplace_back(dir.File(name), std::strerror(EISDIR));
+    EXPECT_EQ(group.GetFailures(), failures);
+    EXPECT_EQ(group.GetFailure(), failures.empty() ? "" : failures[0].first + ": " + failures[0].second);
+    // no held file is left
+    std::vector<std::string> names = c.commits;
+    std::sort(names.begin(), names.end());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) {
+                                   return !std::filesystem::exists(dir.File(name));
+                               }),
+                names.end());
+    EXPECT_EQ(Names(dir.Path()), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ties, HeldReplacementsOrder, ::testing::ValuesIn(kOrderCases), CaseNameOf<&OrderCase::name>());
+
+// A process ended among PlaceAll's renames, killed or by a second stop
+// signal, after any rename: every document and its PDF are both the earlier
+// files or both new, but for at most one pair; nothing held is left after
+// the second signal. Each end is a child of its own.
+struct SplitCase {
+    const char* name;
+    int signal;  // SIGKILL, or SIGINT after a first SIGTERM
+};
+
+const SplitCase kSplitCases[] = {{"Killed", SIGKILL}, {"SecondSignal", SIGINT}};
+
+class HeldReplacementsEnded : public ::testing::TestWithParam<SplitCase> {};
+
+int sEndAfter = 0;   // the rename after which the child ends
+int sEndSignal = 0;  // how
+int sRenames = 0;
+void EndAfterRename(const std::string&) {
+    if (++sRenames == sEndAfter) ::raise(sEndSignal);
+}
+
+TEST_P(HeldReplacementsEnded, SplitsAtMostOnePair) {
+    const SplitCase& c = GetParam();
+    constexpr int kPairs = 5;
+    for (int end = 1; end < 2 * kPairs; ++end) {
+        TempDir dir;
+        const auto document = [&](int i) { return dir.File("d" + std::to_string(i) + ".indd"); };
+        const auto pdf = [&](int i) { return dir.File("d" + std::to_string(i) + ".pdf"); };
+        for (int i = 0; i < kPairs; ++i) {
+            ASSERT_TRUE(WriteFileText(document(i), "earlier"));
+            ASSERT_TRUE(WriteFileText(pdf(i), "earlier"));
+        }
+        const int status = StatusOfChild([&] {
+            HostStop::InstallSignalHandlers();
+            if (c.signal != SIGKILL) {
+                ::raise(SIGTERM);
+                if (HostStop::GetSignal() != SIGTERM) ::_exit(1);
+            }
+            FileUtils::HeldReplacements group;
+            {
+                // the documents first, then their PDFs, as a Book without book holds them
+                FileUtils::HoldingReplacements holding(group);
+                for (const bool documents : {true, false})
+                    for (int i = 0; i < kPairs; ++i) {
+                        FileUtils::ReplacingFile file(documents ? document(i) : pdf(i));
+                        if (!file.Write("new", 3) || !file.Commit()) ::_exit(2);
+                    }
+            }
+            for (int i = 0; i < kPairs; ++i)
+                if (!group.Tie(pdf(i), document(i))) ::_exit(3);
+            sEndAfter = end;
+            sEndSignal = c.signal;
+            FileUtils::SetPlacedFunction(&EndAfterRename);
+            group.PlaceAll();
+            ::_exit(4);
+        });
+        EXPECT_EQ(status, c.signal == SIGKILL ? 1000 + SIGKILL : 128 + SIGINT) << end;
+        int split = 0, made = 0;
+        for (int i = 0; i < kPairs; ++i) {
+            const bool newDocument = ReadFileText(document(i)) == "new", newPDF = ReadFileText(pdf(i)) == "new";
+            split += newDocument != newPDF;
+            made += newDocument + newPDF;
+        }
+        EXPECT_EQ(made, end) << "each rename made a target";
+        EXPECT_LE(split, 1) << "ended after rename " << end;
+        if (c.signal != SIGKILL) {
+            EXPECT_EQ(Names(dir.Path()).size(), 2u * kPairs) << end;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HeldReplacementsEnded, ::testing::ValuesIn(kSplitCases), CaseNameOf<&SplitCase::name>());
+
 // A group's syncs go through the syncs' function like a single file's: one
 // of the file system before the renames, one of the folder after. A file
 // system that cannot be synced keeps every target's earlier file; a folder
