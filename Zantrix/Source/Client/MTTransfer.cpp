@@ -780,10 +780,11 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
         char text[kRecordRoom];
         const ssize_t size = GetRecord(fd, text, sizeof text);
         if (size < 0) {
-            // No record: a file no download wrote (the user's, a copy, one
-            // kept from before records) is kept as it is, as is any file on
-            // a file system that takes no records (its downloads were
-            // synced). A record too long for its form is of another form.
+            // No record: a file no download wrote (the user's, a copy
+            // without extended attributes, one kept from before records)
+            // is kept as it is, as is any file on a file system that takes
+            // no records (its downloads were synced). A record too long for
+            // its form is of another form.
             kept = errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
         } else {
             uint64_t length = 0, checksum = 0, sum = 0;
