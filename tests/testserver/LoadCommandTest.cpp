@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +29,7 @@
 #include "DumpedItems.h"
 #include "MTConnectionSettings.h"
 #include "MTTransfer.h"
+#include "ReplacingFile.h"
 #include "ServerTestSupport.h"
 #include "TQuorvane.h"
 #include "TestCertificate.h"
@@ -122,6 +124,12 @@ protected:
         EXPECT_EQ(0, dump.exitCode) << file << ": " << dump.err;
         return ReadDumpedItems(nlohmann::json::parse(dump.out, nullptr, false));
     }
+    // The cache folder of the sample's project, where its XML, masters and
+    // pictures are downloaded.
+    fs::path ProjectFolder() const {
+        return fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" /
+               "p-catalog";
+    }
     std::vector<std::string> Operations() {
         std::vector<std::string> ops;
         for (const std::string& line : server.Log()) {
@@ -137,8 +145,7 @@ TEST_F(LoadCommandTest, PublishesTheSampleProjectFromTheServer) {
     const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
     ASSERT_EQ(0, run.exitCode) << run.err;
     // The cache folder of the server follows the address: host and port without ":".
-    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
-                            "demo" / "0" / "p-catalog";
+    const fs::path folder = ProjectFolder();
     const std::string expected = (folder / "catalogue.indb").string() + ";" + (folder / "cover.indd").string() + ";" +
                                  (folder / "contents.indd").string() + ";" + (folder / "products.indd").string() + ";" +
                                  (folder / "catalogue.pdf").string() + ";\n";
@@ -530,8 +537,7 @@ TEST_F(LoadCommandTest, APictureNamedAsAFileOfTheWorkingFolderIsFetchedAndPlaced
     }
     ASSERT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ(std::string::npos, run.err.find("warning")) << run.err;
-    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
-                            "demo" / "0" / "p-catalog";
+    const fs::path folder = ProjectFolder();
     EXPECT_EQ(ReadFileText(SampleFixture() + "/files/garden_low.png"),
               ReadFileText((folder / "garden_low.png").string()));
     EXPECT_EQ("not the picture", ReadFileText(here.File("garden_low.png")));
@@ -570,8 +576,7 @@ TEST_P(CataloguePictureTest, EveryFrameShowsItsPicture) {
     const HostRun run = RunLayoutHost(Args(options), "", work);
     ASSERT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ(std::string::npos, run.err.find("warning")) << run.err;
-    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
-                            "demo" / "0" / "p-catalog";
+    const fs::path folder = ProjectFolder();
     std::multiset<std::string> pictures;
     for (const char* document : {"cover.indd", "products.indd"}) {
         const DumpedItems items = DumpOf((folder / document).string());
@@ -826,8 +831,7 @@ const char* const kCataloguePictures[] = {"garden_low.png",  "chair_low.png", "p
 TEST_F(LoadProjectTest, AnImageInTheFolderWithoutARecordIsNeitherFetchedNorLost) {
     const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
     ASSERT_EQ(0, RunLayoutHost(args, "", work).exitCode);
-    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
-                            "demo" / "0" / "p-catalog";
+    const fs::path folder = ProjectFolder();
     std::map<std::string, std::string> pictures;
     for (const char* picture : kCataloguePictures) {
         const std::string path = (folder / picture).string();
@@ -848,6 +852,99 @@ TEST_F(LoadProjectTest, AnImageInTheFolderWithoutARecordIsNeitherFetchedNorLost)
     EXPECT_EQ(0u, cover.kinds.count("EmptyImageFrame"));
     EXPECT_EQ(1u, cover.pictures.count("garden_low.png"));
 }
+
+// The names in the folder, sorted.
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A picture in the folder changed in place since its download (13 bytes
+// longer, its record as the download left it, so it no longer matches) is
+// fetched again; when the server no longer has it, the changed file stays
+// byte for byte and is built with, the warning says so, and the run ends
+// as it would.
+TEST_F(LoadProjectTest, APictureEditedInPlaceIsKeptWhenItCannotBeFetchedAgain) {
+    const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
+    ASSERT_EQ(0, RunLayoutHost(args, "", work).exitCode);
+    const fs::path folder = ProjectFolder();
+    const std::string path = (folder / "garden_low.png").string();
+    char record[256];
+    const ssize_t recordSize = ::getxattr(path.c_str(), "user.zantrix.download", record, sizeof record);
+    ASSERT_GT(recordSize, 0);
+    {
+        std::ofstream edit(path, std::ios::binary | std::ios::app);
+        edit << "edited bytes.";
+        ASSERT_TRUE(edit.good());
+    }
+    char after[256];
+    ASSERT_EQ(recordSize, ::getxattr(path.c_str(), "user.zantrix.download", after, sizeof after));
+    ASSERT_EQ(std::string(record, recordSize), std::string(after, recordSize));
+    const std::string edited = ReadFileText(path);
+    fs::remove(fixture.File("files/garden_low.png"));
+    server.ClearLog();
+    const HostRun again = RunLayoutHost(args, "", work);
+    EXPECT_EQ(0, again.exitCode) << again.err;
+    const std::vector<std::string> asked = FilesAsked(server);
+    EXPECT_EQ(1, std::count(asked.begin(), asked.end(), "garden_low.png"));
+    EXPECT_EQ(edited, ReadFileText(path));
+    EXPECT_NE(std::string::npos,
+              again.err.find("layout-host load: warning: p-catalog.xml: image garden_low.png (LowResSrc) could not be "
+                             "downloaded: the download failed: the server answered HTTP 404; the earlier file in the "
+                             "folder is kept\n"))
+        << again.err;
+    EXPECT_EQ(std::string::npos, again.err.find("missing image")) << again.err;
+    const DumpedItems cover = DumpOf((folder / "cover.indd").string());
+    EXPECT_EQ(0u, cover.kinds.count("EmptyImageFrame"));
+    EXPECT_EQ(1u, cover.pictures.count("garden_low.png"));
+}
+
+// An XML file or a master in the folder that cannot be fetched again (the
+// server's file handler no longer has it) leaves no file at its name, with
+// the record of its download or without one (put there by other means),
+// and no temporary file of the download: no stale one is built with.
+struct StaleFileCase {
+    const char* name;
+    const char* file;
+    bool master;    // else the project's XML
+    bool recorded;  // the earlier file keeps the record of its download
+};
+
+const StaleFileCase kStaleFiles[] = {
+    {"MasterWithItsRecord", "catalogue-master.indd", true, true},
+    {"MasterWithoutARecord", "catalogue-master.indd", true, false},
+    {"XmlWithItsRecord", "p-catalog.xml", false, true},
+    {"XmlWithoutARecord", "p-catalog.xml", false, false},
+};
+
+class StaleFileTest : public LoadProjectTest, public ::testing::WithParamInterface<StaleFileCase> {};
+
+TEST_P(StaleFileTest, IsRemovedWhenItCannotBeFetchedAgain) {
+    const StaleFileCase& c = GetParam();
+    const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
+    ASSERT_EQ(0, RunLayoutHost(args, "", work).exitCode);
+    const fs::path folder = ProjectFolder();
+    const std::string path = (folder / c.file).string();
+    ASSERT_TRUE(fs::is_regular_file(path));
+    if (!c.recorded) ASSERT_EQ(0, ::removexattr(path.c_str(), "user.zantrix.download"));
+    std::set<std::string> expected = NamesIn(folder);  // but the file
+    expected.erase(c.file);
+    if (c.master)
+        fs::remove(fixture.File(std::string("files/") + c.file));
+    else
+        server.Script("BuildPublishXml", ScriptedAnswer::Value(server.FileURL("missing.xml")));
+    const HostRun again = RunLayoutHost(args, "", work);
+    EXPECT_EQ(c.master ? 3 : 1, again.exitCode) << again.err;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    // the other files stay, and no download's temporary file is left
+    const std::set<std::string> after = NamesIn(folder);
+    for (const std::string& name : expected) EXPECT_EQ(1u, after.count(name)) << name << " lost";
+    FileUtils::TemporaryOwner owner;
+    for (const std::string& name : after) EXPECT_FALSE(FileUtils::ReadTemporaryName(name.c_str(), &owner)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StaleFileTest, ::testing::ValuesIn(kStaleFiles), CaseNameOf<&StaleFileCase::name>());
 
 // A picture the server would not give is warned of with why, and so is a
 // master, each also in the run's log; the run's exit stays as it was.

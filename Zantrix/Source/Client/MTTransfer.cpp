@@ -146,21 +146,32 @@ int SetRecord(int fd, uint64_t length, uint64_t checksum) {
 }
 
 // Reads a record's text strictly, as SetRecord writes it: "1", a blank, the
-// length in decimal digits alone (no sign, no blank before them, within 64
-// bits), a blank, the checksum in exactly 16 hex digits, a blank, and the
-// boot ID as written (all the rest: printable characters, no blank). False
-// for a text of any other form.
+// length in decimal digits alone (no sign, no blank before them, no
+// leading zero but in "0" itself, within 64 bits), a blank, the checksum in
+// exactly 16 lower-case hex digits, a blank, and the boot ID as written
+// (all the rest: printable characters, no blank). False for a text of any
+// other form.
 bool ReadRecord(std::string_view text, uint64_t* length, uint64_t* checksum, std::string* boot) {
     if (text.substr(0, 2) != "1 ") return false;
-    const char* const end = text.data() + text.size();
-    const char* at = text.data() + 2;
-    // from_chars takes no sign, no blank and no prefix for an unsigned value
-    const std::from_chars_result readLength = std::from_chars(at, end, *length, 10);
-    if (readLength.ec != std::errc() || readLength.ptr == end || *readLength.ptr != ' ') return false;
-    at = readLength.ptr + 1;
-    const std::from_chars_result readSum = std::from_chars(at, end, *checksum, 16);
-    if (readSum.ec != std::errc() || readSum.ptr - at != 16 || readSum.ptr == end || *readSum.ptr != ' ') return false;
-    const std::string_view bootText(readSum.ptr + 1, static_cast<size_t>(end - readSum.ptr - 1));
+    text.remove_prefix(2);
+    const size_t lengthEnd = text.find(' ');
+    if (lengthEnd == std::string_view::npos) return false;
+    const std::string_view lengthText = text.substr(0, lengthEnd);
+    if (lengthText.empty() || (lengthText[0] == '0' && lengthText.size() > 1)) return false;
+    for (const char c : lengthText)
+        if (c < '0' || c > '9') return false;
+    const char* const lengthStop = lengthText.data() + lengthText.size();
+    const std::from_chars_result readLength = std::from_chars(lengthText.data(), lengthStop, *length, 10);
+    if (readLength.ec != std::errc() || readLength.ptr != lengthStop) return false;
+    text.remove_prefix(lengthEnd + 1);
+    constexpr size_t kChecksumDigits = 16;
+    if (text.size() <= kChecksumDigits || text[kChecksumDigits] != ' ') return false;
+    const std::string_view sumText = text.substr(0, kChecksumDigits);
+    for (const char c : sumText)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    // 16 hex digits always fit in 64 bits
+    (void)std::from_chars(sumText.data(), sumText.data() + kChecksumDigits, *checksum, 16);
+    const std::string_view bootText = text.substr(kChecksumDigits + 1);
     if (bootText.empty()) return false;
     for (const char c : bootText)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
@@ -184,19 +195,17 @@ bool ChecksumOfFile(int fd, uint64_t* checksum) {
     return sum.Get(checksum);
 }
 
-// Whether a regular file stands at the path (no link followed) that
-// carries a download record, whether it matches or not: a file a download
-// wrote.
-bool IsADownloadsFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+// Removes what stands at the path, but a folder (no link followed: a link
+// goes, not what it names).
+void RemoveAllButAFolder(const std::string& path) {
     struct stat info;
-    char none[1];
-    // asked for no bytes: the size of a record, when there is one
-    const bool recorded =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (GetRecord(fd, none, 0) >= 0 || errno == ERANGE);
-    ::close(fd);
-    return recorded;
+    if (!path.empty() && ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) (void)::unlink(path.c_str());
+}
+
+// Whether a regular file stands at the path (a link followed).
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The quoted values that follow `attribute` (with its "=" and opening
@@ -543,11 +552,23 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
     gFailureReason.clear();
-    // A stop asked of the process: no download is begun after it.
+    // A stop asked of the process: no download is begun after it, and the
+    // cache is left as it is.
     if (HostStop::IsAsked()) {
         gFailureReason = "the process was asked to stop";
         return kFalse;
     }
+    if (Fetch(url, target, body, ahead)) return kTrue;
+    // A kind always fetched anew (an XML file, a master) outlives no failed
+    // fetch: what stood at the target before goes too, whoever wrote it, so
+    // that no stale one is taken after. Any other kind (a picture) that
+    // stood there stays: the cache fetches one again only when its record
+    // shows it cut, and never loses it.
+    if (AlwaysRefetched(target)) RemoveAllButAFolder(target.GetPath());
+    return kFalse;
+}
+
+bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead) {
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) {
         gFailureReason = "the file is not named by an http or https URL";
@@ -674,10 +695,9 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         gFailureReason = library.easyStrerror(result);  // the transfer's own error
     }
     beside.reset();  // its file removed, when it was not renamed
-    // The file made at the target is the download's own. One that stood at
-    // the target before goes only when a download wrote it (it carries a
-    // record, whether it matches or not); any other is left as it is.
-    if (atTarget ? AFile::Exists(target) : IsADownloadsFile(target.GetPath())) FileUtils::DeleteFile(target);
+    // The file made at the target is the download's own; what stood there
+    // before is Download's to settle.
+    if (atTarget) FileUtils::DeleteFile(target);
     return kFalse;
 }
 
@@ -714,7 +734,9 @@ void MTTransfer::DownloadInternalLinksOf(const IDFile& xmlFile, const std::strin
     // be fetched is noted with why.
     auto fetch = [&](const IDFile& target, const char* attribute, const std::string& value) {
         if (target.IsEmpty() || SameFile(target, xmlFile) || Download(FileHandlerURL(url, value), target, nil)) return;
-        LinkFailure failure{attribute, value, GetLastFailure(), DescribeLastFailure()};
+        // a failed download leaves a file there only when it stood there before
+        LinkFailure failure{attribute, value, GetLastFailure(), DescribeLastFailure(),
+                            IsRegularFile(target.GetPath())};
         std::lock_guard<std::mutex> guard(gLinkFailuresLock);
         gLinkFailures.push_back(std::move(failure));
     };
@@ -758,10 +780,11 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
         char text[kRecordRoom];
         const ssize_t size = GetRecord(fd, text, sizeof text);
         if (size < 0) {
-            // No record: a file no download wrote (the user's, a copy, one
-            // kept from before records) is kept as it is, as is any file on
-            // a file system that takes no records (its downloads were
-            // synced). A record too long for its form is of another form.
+            // No record: a file no download wrote (the user's, a copy
+            // without extended attributes, one kept from before records)
+            // is kept as it is, as is any file on a file system that takes
+            // no records (its downloads were synced). A record too long for
+            // its form is of another form.
             kept = errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
         } else {
             uint64_t length = 0, checksum = 0, sum = 0;

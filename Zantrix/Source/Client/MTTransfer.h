@@ -9,24 +9,30 @@
 // Cache rule: a regular file that already exists is kept and not fetched
 // again (IsKeptWhole), unless its extension is "xml" or "indd" (any case);
 // those are always fetched anew. A file that carries no download record
-// (the user's, a copy, one kept from before records) is kept as it is; only
-// one whose record does not match it (cut short by a crash, or written in
-// another boot and holding other bytes) is fetched again.
+// (the user's, a copy without its extended attributes, one kept from
+// before records) is kept as it is; only one whose record does not match
+// it (cut short by a crash, changed in place, or written in another boot
+// and holding other bytes) is fetched again.
 //
 // A download is complete or leaves nothing: the bytes go to a temporary
 // file beside the target (FileUtils::ReplacingFile), which takes the
 // target's name only after a 2xx answer with a non-empty body has arrived
 // whole (or, made ahead in a folder new for it, to the target itself). Any
-// failure removes the temporary file, and the earlier file under the
-// target name only when a download wrote it (it carries a record): a file
-// the download did not write and that carries no record stays.
+// failure removes the temporary file. An XML file or a master that stood
+// at the target goes too, record or not (anything there but a folder), so
+// that no stale one is taken after; a file of any other kind that stood
+// there (a picture fetched again as its record shows it cut) stays as it
+// was.
 //
 // Whole after a crash without a sync a file: before the file takes its name
 // (or, at its target, once it is whole) it gets its download record, an
 // extended attribute "user.zantrix.download" holding
-// "1 LENGTH CHECKSUM BOOT": the bytes the server sent in decimal, their
-// XXH64 (the system's xxHash, seed 0; 16 hex digits) and the boot ID of the
-// system that wrote it (HostBoot::GetID), read back strictly in that form.
+// "1 LENGTH CHECKSUM BOOT": the bytes the server sent in decimal (no
+// leading zero), their XXH64 (the system's xxHash, seed 0; 16 lower-case
+// hex digits) and the boot ID of the system that wrote it
+// (HostBoot::GetID), read back strictly in that form. A copy that keeps
+// extended attributes (cp -a, rsync -X) keeps the record, and is taken as
+// the download it copies: kept when it matches.
 // The file and its name are not synced: a crash of the system may leave it
 // cut or empty under its name, but never with a record that matches. A
 // file with a record is kept only when its length is the record's and,
@@ -34,7 +40,7 @@
 // record's checksum (the record then takes this boot's ID). On a file
 // system that takes no records the file is synced before it takes its name
 // and its folder after (a file kept there is used as it is, and a failed
-// download leaves it).
+// download leaves it but an XML file or a master).
 //
 // Only http and https URLs are fetched; TLS verifies the server's certificate and
 // host name; redirects are not followed; no cookies or credentials are sent.
@@ -157,11 +163,14 @@ public:
     // fetch: the attribute that names it ("MasterFilename", "LowResSrc" or
     // "HighResSrc"), its value as the XML holds it, and why, as its
     // Download left GetLastFailure and DescribeLastFailure.
+    // kept: an earlier file at its target (a picture the cache fetched again
+    // as its record shows it cut) stays, as the failure left it.
     struct LinkFailure {
         std::string attribute;
         std::string value;
         Failure failure = kNoFailure;
         std::string cause;
+        bool kept = false;
     };
     // The files the last DownloadInternalLinks of the process could not
     // fetch, in its order; none before any, and after ForgetLastFailure.
@@ -180,7 +189,8 @@ public:
     // a download record (no download wrote it), or whose record matches it
     // (its length, and in a later boot its checksum); any regular file on a
     // file system that takes no records. False for a file whose record does
-    // not match it or is of another form (a download cut short by a crash),
+    // not match it or is of another form (a download cut short by a crash,
+    // or changed in place),
     // for no file, and for something there that is no regular file (a
     // folder, say: a download there fails as it cannot take its place).
     static bool16 IsKeptWhole(const IDFile& file);
@@ -196,4 +206,9 @@ public:
     using RecordGetFunction = ssize_t (*)(int fd, const char* name, void* value, size_t size);
     using RecordSetFunction = int (*)(int fd, const char* name, const void* value, size_t size, int flags);
     static void SetRecordFunctions(RecordGetFunction get, RecordSetFunction set);
+
+private:
+    // The fetch of a Download, the cache rule looked at first; on a failure
+    // it removes its own file, and leaves what stood at the target before.
+    static bool16 Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead);
 };

@@ -484,11 +484,15 @@ void MTRunReport::NoteFailedDownloads(const std::vector<MTTransfer::LinkFailure>
         // the option that sets the time limit (load's), as its XML's failure names it
         const std::string cause = failure.cause + (failure.failure == MTTransfer::kTimeLimit ? " (--max-time)" : "");
         const bool master = failure.attribute == "MasterFilename";
-        const std::string notDownloaded =
-            failure.value + " (" + failure.attribute + ") could not be downloaded: " + cause;
+        // an earlier image in the folder that stays is built with as it is: said, as no frame is left empty
+        const std::string notDownloaded = failure.value + " (" + failure.attribute +
+                                          ") could not be downloaded: " + cause +
+                                          (failure.kept ? "; the earlier file in the folder is kept" : "");
         log.WriteInfo(kDownloadTag, PMString((master ? "the master " : "the image ") + notDownloaded));
         if (master)
-            failedMasters.push_back("master " + notDownloaded);
+            failedLinks.push_back("master " + notDownloaded);
+        else if (failure.kept)
+            failedLinks.push_back("image " + notDownloaded);
         else
             failedImages.try_emplace(ImageSourceKey(failure.attribute, failure.value), cause);
     }
@@ -669,9 +673,10 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
     progressShown = false;
     // the warnings go out together, not in pieces of a line
     std::string lines;
-    // the masters that could not be downloaded, on the project file as a whole
-    for (std::string& master : failedMasters) Warn(Warning{project, std::string(), std::move(master)}, lines);
-    failedMasters.clear();
+    // the masters, and the images kept from before, that could not be
+    // downloaded, on the project file as a whole
+    for (std::string& link : failedLinks) Warn(Warning{project, std::string(), std::move(link)}, lines);
+    failedLinks.clear();
     for (const std::string& path : ResultFiles(result)) {
         if (Extension(path) != "indd") continue;
         auto it = checked.find(path);

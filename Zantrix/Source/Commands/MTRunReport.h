@@ -45,7 +45,10 @@ public:
     // keeps why for the warnings: an image frame left empty for want of one
     // says it ("missing image NAME (LowResSrc of ImageFrame): CAUSE"), and
     // each such master is a warning on the project file ("master NAME
-    // (MasterFilename) could not be downloaded: CAUSE"). CAUSE is the
+    // (MasterFilename) could not be downloaded: CAUSE"), as is each image
+    // whose earlier file in the folder stays (LinkFailure::kept: "image
+    // NAME (LowResSrc) could not be downloaded: CAUSE; the earlier file in
+    // the folder is kept", and so its entry after CAUSE). CAUSE is the
     // download's (MTTransfer::DescribeLastFailure), with "(--max-time)"
     // after a time limit passed.
     void NoteFailedDownloads(const std::vector<MTTransfer::LinkFailure>& failures, PELogWriter& log);
@@ -156,7 +159,8 @@ private:
     bool documentLinesRead = false;
     // Why the downloads before the run failed: of each image, by its
     // source ("LowResSrc" or "HighResSrc") and value (ImageSourceKey); of
-    // each master, in the order they were fetched, its warning's text.
+    // each master, and of each image whose earlier file stays, in the
+    // order they were fetched, its warning's text.
     std::unordered_map<std::string, std::string> failedImages;
-    std::vector<std::string> failedMasters;
+    std::vector<std::string> failedLinks;
 };

@@ -249,13 +249,24 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// The first letter of the hex digits in upper case (the text as it is
+// when it holds none).
+std::string UpperFirstLetter(std::string text) {
+    const size_t at = text.find_first_of("abcdef");
+    if (at != std::string::npos) text[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[at])));
+    return text;
+}
+
 // The length as the negative number that wraps round to it in 64 bits.
 std::string WrappingNegative(const std::string& length) { return "-" + std::to_string(0 - std::stoull(length)); }
 
 const RecordFormCase kRecordForms[] = {
     {"AsWritten", [](auto& l, auto& c, auto& b) { return "1 " + l + " " + c + " " + b; }, true},
-    {"UpperCaseChecksum", [](auto& l, auto& c, auto& b) { return "1 " + l + " " + Upper(c) + " " + b; }, true},
-    {"LeadingZeros", [](auto& l, auto& c, auto& b) { return "1 000" + l + " " + c + " " + b; }, true},
+    {"UpperCaseChecksum", [](auto& l, auto& c, auto& b) { return "1 " + l + " " + Upper(c) + " " + b; }, false},
+    {"OneUpperCaseDigit",
+     [](auto& l, auto& c, auto& b) { return "1 " + l + " " + UpperFirstLetter(c) + " " + b; }, false},
+    {"LeadingZeros", [](auto& l, auto& c, auto& b) { return "1 000" + l + " " + c + " " + b; }, false},
+    {"OneLeadingZero", [](auto& l, auto& c, auto& b) { return "1 0" + l + " " + c + " " + b; }, false},
     {"SignedLength", [](auto& l, auto& c, auto& b) { return "1 +" + l + " " + c + " " + b; }, false},
     {"NegativeLengthThatWraps",
      [](auto& l, auto& c, auto& b) { return "1 " + WrappingNegative(l) + " " + c + " " + b; }, false},
@@ -290,6 +301,7 @@ TEST_P(RecordFormTest, IsReadOnlyInTheFormADownloadWrites) {
                       boot = written.substr(second + 1);
     ASSERT_EQ("5000", length);
     ASSERT_EQ(16u, checksum.size());
+    ASSERT_NE(Upper(checksum), checksum) << "a checksum with a letter, for the cases of its case";
     // This boot's: its bytes are not read again, only its length is compared.
     const std::string record = GetParam().make(length, checksum, boot);
     ASSERT_EQ(0, ::setxattr(path.c_str(), "user.zantrix.download", record.data(), record.size(), 0));
@@ -301,12 +313,42 @@ TEST_P(RecordFormTest, IsReadOnlyInTheFormADownloadWrites) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, RecordFormTest, ::testing::ValuesIn(kRecordForms), CaseNameOf<&RecordFormCase::name>());
 
-// A file at a download's target when the server no longer has it (404):
-// one without a record is no download's, so an image, a thumbnail or a
-// flag is kept and not fetched, and an XML or a master, fetched again as
-// always, stays when that fails; one whose record does not match it is
-// fetched again and, that failing, goes, as does an earlier download of
-// an XML.
+// The record of an empty file, whose length is written "0": read as
+// written, and in no other form of zero.
+struct ZeroLengthCase {
+    const char* name;
+    const char* length;
+    bool kept;
+};
+
+const ZeroLengthCase kZeroLengths[] = {
+    {"AsWritten", "0", true},
+    {"TwoZeros", "00", false},
+    {"ManyZeros", "0000000000000000000000", false},
+};
+
+class ZeroLengthRecordTest : public TransferTest, public ::testing::WithParamInterface<ZeroLengthCase> {};
+
+TEST_P(ZeroLengthRecordTest, IsReadOnlyAsWritten) {
+    const std::string path = dir.File("empty.jpg");
+    ASSERT_TRUE(WriteFileText(path, ""));
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(path)));
+    const std::string written = RecordOf(path);
+    ASSERT_EQ("1 0 ", written.substr(0, 4));
+    const std::string record = "1 " + std::string(GetParam().length) + written.substr(3);
+    ASSERT_EQ(0, ::setxattr(path.c_str(), "user.zantrix.download", record.data(), record.size(), 0));
+    EXPECT_EQ(GetParam().kept, MTTransfer::IsKeptWhole(IDFile(path)) != kFalse) << record;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ZeroLengthRecordTest, ::testing::ValuesIn(kZeroLengths),
+                         CaseNameOf<&ZeroLengthCase::name>());
+
+// A file at a download's target when the server no longer has it (404).
+// An XML file or a master, fetched again as always, goes with the failure,
+// with or without a record, so that no stale one is taken after. A
+// picture without a record is no download's and is neither fetched nor
+// lost; one whose record does not match it (cut, changed in place) is
+// fetched again and, that failing, stays byte for byte.
 struct PresentFileCase {
     const char* name;
     const char* file;
@@ -317,14 +359,29 @@ struct PresentFileCase {
 
 void RemoveRecord(const std::string& path) { ASSERT_EQ(0, ::removexattr(path.c_str(), "user.zantrix.download")); }
 
+void KeepAsDownloaded(const std::string&) {}
+
+// Changed in place, as an image editor saves over it: 13 bytes longer,
+// the record as the download left it.
+void EditInPlace(const std::string& path) {
+    const std::string record = RecordOf(path);
+    std::string bytes = ReadFileText(path);
+    bytes[5] = 'e';
+    ASSERT_TRUE(WriteFileText(path, bytes + "edited bytes."));
+    ASSERT_EQ(record, RecordOf(path));
+}
+
 const PresentFileCase kPresentFiles[] = {
     {"ImageWithoutARecord", "garden_low.png", &RemoveRecord, false, true},
     {"ThumbnailWithoutARecord", "{MD-1}_th.jpg", &RemoveRecord, false, true},
     {"FlagWithoutARecord", "nl.gif", &RemoveRecord, false, true},
-    {"XmlWithoutARecord", "item.xml", &RemoveRecord, true, true},
-    {"MasterWithoutARecord", "master.InDd", &RemoveRecord, true, true},
+    {"XmlWithoutARecord", "item.xml", &RemoveRecord, true, false},
+    {"MasterWithoutARecord", "master.InDd", &RemoveRecord, true, false},
+    {"XmlWithItsRecord", "item.xml", &KeepAsDownloaded, true, false},
+    {"MasterWithItsRecord", "master.indd", &KeepAsDownloaded, true, false},
     {"ImageCutShortOfItsRecord", "garden_low.png", [](const std::string& path) { fs::resize_file(path, 100); }, true,
-     false},
+     true},
+    {"ImageEditedInPlace", "garden_low.png", &EditInPlace, true, true},
     {"ImageOfOtherBytesWrittenInAnotherBoot", "garden_low.png",
      [](const std::string& path) {
          std::string bytes = ReadFileText(path);
@@ -332,13 +389,19 @@ const PresentFileCase kPresentFiles[] = {
          WriteFileText(path, bytes);  // in place: the record stays
          MakeRecordAnotherBoots(path);
      },
-     true, false},
-    {"XmlWithItsRecord", "item.xml", [](const std::string&) {}, true, false},
+     true, true},
+    {"ImageWithARecordOfAnotherForm", "garden_low.png",
+     [](const std::string& path) {
+         const std::string record = RecordOf(path);
+         const std::string zeroed = record.substr(0, 2) + "0" + record.substr(2);  // a leading zero
+         ASSERT_EQ(0, ::setxattr(path.c_str(), "user.zantrix.download", zeroed.data(), zeroed.size(), 0));
+     },
+     true, true},
 };
 
 class PresentFileTest : public TransferTest, public ::testing::WithParamInterface<PresentFileCase> {};
 
-TEST_P(PresentFileTest, IsFetchedAndLostOnlyWhenADownloadWroteIt) {
+TEST_P(PresentFileTest, AFailedFetchRemovesAnXmlOrMasterAndKeepsAPicture) {
     const PresentFileCase& c = GetParam();
     Serve(ScriptedReply::Ok(std::string(3000, 'p'), "application/octet-stream"));
     ASSERT_TRUE(Download(c.file));
@@ -352,12 +415,27 @@ TEST_P(PresentFileTest, IsFetchedAndLostOnlyWhenADownloadWroteIt) {
         EXPECT_EQ(std::vector<std::string>{c.file}, Names(dir.Path()));
         EXPECT_EQ(before, ReadFileText(dir.File(c.file)));
     } else {
-        EXPECT_TRUE(Names(dir.Path()).empty());
+        EXPECT_TRUE(Names(dir.Path()).empty()) << ::testing::PrintToString(Names(dir.Path()));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PresentFileTest, ::testing::ValuesIn(kPresentFiles),
                          CaseNameOf<&PresentFileCase::name>());
+
+// What a failed XML or master download removes at its target: a link
+// there goes, the file it names stays; a folder there stays.
+TEST_F(TransferTest, AFailedXmlDownloadRemovesALinkButNotWhatItNames) {
+    Serve(ScriptedReply::Status(404, "Not Found", "<html>no</html>"));
+    const std::string named = dir.File("elsewhere.txt");
+    ASSERT_TRUE(WriteFileText(named, "the user's"));
+    fs::create_symlink(named, dir.File("linked.xml"));
+    EXPECT_FALSE(Download("linked.xml"));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.File("linked.xml"))));
+    EXPECT_EQ("the user's", ReadFileText(named));
+    ASSERT_TRUE(fs::create_directory(dir.File("folder.indd")));
+    EXPECT_FALSE(Download("folder.indd"));
+    EXPECT_EQ((std::vector<std::string>{"elsewhere.txt", "folder.indd"}), Names(dir.Path()));
+}
 
 // Functions that act as a file system that takes no extended attributes.
 ssize_t RefuseGetRecord(int, const char*, void*, size_t) {
@@ -427,9 +505,10 @@ TEST_F(TransferTest, ADownloadWithItsRecordIsNotSyncedOneWithoutIs) {
     EXPECT_EQ("", ReadFileText(dir.File("empty.jpg")));
 }
 
-// Every failure leaves nothing under the target name, not even the file
-// an earlier download stored there, and no temporary file; a file there
-// that no download wrote (it carries no record) stays as it was.
+// Every failure leaves no temporary file, and nothing under the name of
+// an XML file: not the file an earlier download stored there, nor one that
+// no download wrote (it carries no record). A picture that stood there,
+// fetched again as its record shows it cut, stays as it was.
 struct FailureCase {
     const char* name;
     ScriptedReply reply;
@@ -446,8 +525,13 @@ TEST_P(DownloadFailureTest, LeavesNoFile) {
     EXPECT_TRUE(Names(dir.Path()).empty());
     WriteFileText(dir.File("users.xml"), "the user's");
     EXPECT_FALSE(Download("users.xml"));
-    EXPECT_EQ(std::vector<std::string>{"users.xml"}, Names(dir.Path()));
-    EXPECT_EQ("the user's", ReadFileText(dir.File("users.xml")));
+    EXPECT_TRUE(Names(dir.Path()).empty());
+    WriteFileText(dir.File("cut.jpg"), "a picture cut short");
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("cut.jpg"))));
+    fs::resize_file(dir.File("cut.jpg"), 9);
+    EXPECT_FALSE(Download("cut.jpg"));
+    EXPECT_EQ(std::vector<std::string>{"cut.jpg"}, Names(dir.Path()));
+    EXPECT_EQ("a picture", ReadFileText(dir.File("cut.jpg")));
 }
 
 ScriptedReply Redirect() {
@@ -1272,6 +1356,46 @@ TEST_F(LinksTest, TheLinksThatCouldNotBeFetchedAreNotedWithWhy) {
     MTTransfer::ForgetLastFailure();
     EXPECT_TRUE(MTTransfer::GetLinkFailures().empty());
 }
+
+// A master or picture in the XML's folder that the server no longer has:
+// the master goes, with or without a record, and a picture fetched again
+// as its record shows it cut stays byte for byte; the failures say which
+// earlier file stays.
+struct StaleLinkCase {
+    const char* name;
+    bool recorded;  // the earlier files carry the record of their download
+};
+
+class StaleLinkTest : public LinksTest, public ::testing::WithParamInterface<StaleLinkCase> {};
+
+TEST_P(StaleLinkTest, AMasterGoesAndACutPictureStays) {
+    server.SetHandler([](const RecordedRequest&) { return ScriptedReply::Status(404, "Not Found", "<html>no</html>"); });
+    ASSERT_TRUE(WriteFileText(dir.File("m.indd"), "an earlier master"));
+    ASSERT_TRUE(WriteFileText(dir.File("cut.png"), "a picture edited"));
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("cut.png"))));
+    ASSERT_TRUE(WriteFileText(dir.File("cut.png"), "a picture edited in place"));
+    if (GetParam().recorded) ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("m.indd"))));
+    Run("<B MasterFilename=\"m.indd\"/><I LowResSrc=\"cut.png\"/><I LowResSrc=\"gone.png\"/>", 0);
+    EXPECT_EQ((std::vector<std::string>{std::string(kHandler) + "m.indd", std::string(kHandler) + "cut.png",
+                                        std::string(kHandler) + "gone.png"}),
+              Fetched());
+    EXPECT_EQ((std::vector<std::string>{"cut.png", "item.xml"}), Names(dir.Path()));
+    EXPECT_EQ("a picture edited in place", ReadFileText(dir.File("cut.png")));
+    const std::vector<MTTransfer::LinkFailure> failures = MTTransfer::GetLinkFailures();
+    ASSERT_EQ(3u, failures.size());
+    EXPECT_EQ("m.indd", failures[0].value);
+    EXPECT_FALSE(failures[0].kept);
+    EXPECT_EQ("cut.png", failures[1].value);
+    EXPECT_TRUE(failures[1].kept);
+    EXPECT_EQ("the download failed: the server answered HTTP 404", failures[1].cause);
+    EXPECT_EQ("gone.png", failures[2].value);
+    EXPECT_FALSE(failures[2].kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, StaleLinkTest,
+                         ::testing::Values(StaleLinkCase{"WithTheirRecords", true},
+                                           StaleLinkCase{"MasterWithoutARecord", false}),
+                         CaseNameOf<&StaleLinkCase::name>());
 
 TEST_F(LinksTest, UnclosedValueRunsToTheEnd) {
     Run("<I LowResSrc=\"tail.jpg/>", 0);
