@@ -558,17 +558,20 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         gFailureReason = "the process was asked to stop";
         return kFalse;
     }
-    if (Fetch(url, target, body, ahead)) return kTrue;
+    bool transferred = false;
+    if (Fetch(url, target, body, ahead, &transferred)) return kTrue;
     // A kind always fetched anew (an XML file, a master) outlives no failed
-    // fetch: what stood at the target before goes too, whoever wrote it, so
-    // that no stale one is taken after. Any other kind (a picture) that
+    // transfer: what stood at the target before goes too, whoever wrote it,
+    // so that no stale one is taken after. Any other kind (a picture) that
     // stood there stays: the cache fetches one again only when its record
-    // shows it cut, and never loses it.
-    if (AlwaysRefetched(target)) RemoveAllButAFolder(target.GetPath());
+    // shows it cut, and never loses it. A download that could not begin (no
+    // transfer handle, no file to write into) leaves the target as it was.
+    if (transferred && AlwaysRefetched(target)) RemoveAllButAFolder(target.GetPath());
     return kFalse;
 }
 
-bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead) {
+bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead,
+                         bool* transferred) {
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) {
         gFailureReason = "the file is not named by an http or https URL";
@@ -644,6 +647,7 @@ bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string*
     long status = 0;
     {
         TQuorvaneSigPipeGuard guard(!StartsWithScheme(address, "http://"));
+        *transferred = true;
         result = library.easyPerform(curl);
         took = std::chrono::steady_clock::now() - started;
         library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);

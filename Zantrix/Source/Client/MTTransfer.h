@@ -210,5 +210,7 @@ public:
 private:
     // The fetch of a Download, the cache rule looked at first; on a failure
     // it removes its own file, and leaves what stood at the target before.
-    static bool16 Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead);
+    // *transferred tells whether the transfer was begun.
+    static bool16 Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead,
+                        bool* transferred);
 };

@@ -965,6 +965,16 @@ TEST_F(TransferTest, TargetFolderMissingFailsWithoutTouchingAnything) {
     EXPECT_EQ(0u, server.RequestCount());
 }
 
+// A download that cannot begin leaves what stands at its target as it was,
+// also a kind that a failed transfer removes.
+TEST_F(TransferTest, AnXmlDownloadThatCannotBeginLeavesTheEarlierFile) {
+    Serve(ScriptedReply::Ok("data", "text/xml"));
+    ASSERT_TRUE(WriteFileText(dir.File("earlier.xml"), "earlier"));
+    EXPECT_FALSE(transfer.Download(PMString("ftp://127.0.0.1/x"), PMString(dir.File("earlier.xml"))));
+    EXPECT_EQ("earlier", ReadFileText(dir.File("earlier.xml")));
+    EXPECT_EQ(0u, server.RequestCount());
+}
+
 TEST_F(TransferTest, SilentServerIsGivenUp) {
     ScriptedReply silent;
     silent.mode = ScriptedReply::kSilent;
