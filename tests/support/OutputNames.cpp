@@ -30,8 +30,8 @@ std::string Words(const char* what) { return std::string(what) + ": " + std::str
 
 }  // namespace
 
-Standing StandingOf(const std::string& path) {
-    Standing s;
+NameStanding NameStandingOf(const std::string& path) {
+    NameStanding s;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) return s;
     s.there = true;
@@ -46,7 +46,7 @@ Standing StandingOf(const std::string& path) {
     return s;
 }
 
-bool operator==(const Standing& a, const Standing& b) {
+bool operator==(const NameStanding& a, const NameStanding& b) {
     return a.there == b.there && a.type == b.type && a.inode == b.inode && a.device == b.device &&
            a.linkText == b.linkText;
 }

@@ -26,15 +26,15 @@ struct StandingCase {
 extern const StandingCase kStandingCases[9];
 
 // What stands at a name, to tell that it is still what it was.
-struct Standing {
+struct NameStanding {
     bool there = false;
     mode_t type = 0;  // S_IFMT's part of the mode
     ino_t inode = 0;
-    dev_t device = 0;       // of a device
-    std::string linkText;   // of a link
+    dev_t device = 0;      // of a device
+    std::string linkText;  // of a link
 };
-Standing StandingOf(const std::string& path);
-bool operator==(const Standing& a, const Standing& b);
+NameStanding NameStandingOf(const std::string& path);
+bool operator==(const NameStanding& a, const NameStanding& b);
 
 // Reads a FIFO to its end on a thread of its own, from the moment it is
 // made: a writer's open finds it there. Stop ends it (a reader that no

@@ -2058,7 +2058,8 @@ PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function
         return PMString();
     }
     // a device or FIFO at the name took the bytes and shows no file
-    if (!AFile::Exists(target) && FileUtils::FindWritePlace(target.GetPath()).kind != FileUtils::WritePlace::Kind::kStream)
+    if (!AFile::Exists(target) &&
+        FileUtils::FindWritePlace(target.GetPath()).kind != FileUtils::WritePlace::Kind::kStream)
         return PMString();
     snapshotWritten = true;
     return FileUtils::IDFileToPMString(target);

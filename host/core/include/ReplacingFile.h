@@ -59,13 +59,19 @@ WritePlace FindWritePlace(const std::string& path);
 
 class HeldReplacements;
 
+// Who named a target: a user or a project (what stands at the name is kept,
+// FindWritePlace), or the system itself in a folder of its own (the
+// downloads' cache), where whatever stands at the name is replaced, as
+// nobody else names files there.
+enum class TargetNamer { kUserOrProject, kSystem };
+
 class ReplacingFile {
 public:
     // Makes the temporary file (for a stream, its bytes' file of memory);
     // IsOpen is false when it cannot be made or what stands at the target
     // is refused (GetFailure says why).
-    explicit ReplacingFile(const IDFile& target);
-    explicit ReplacingFile(const std::string& target);
+    explicit ReplacingFile(const IDFile& target, TargetNamer namer = TargetNamer::kUserOrProject);
+    explicit ReplacingFile(const std::string& target, TargetNamer namer = TargetNamer::kUserOrProject);
     // A temporary file that was not committed is removed.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -108,7 +114,7 @@ public:
     const char* GetTemporaryPath() const { return fPath; }
 
 private:
-    void Open(const std::string& target);
+    void Open(const std::string& target, TargetNamer namer);
     void Fail(int error);
     void Refuse(int error, const std::string& words);
     void Discard();
@@ -239,16 +245,15 @@ private:
         std::string target;
         std::string temporary;
         size_t note;
-        std::string place;  // where it goes: the target, or the file its links lead to
-        int stream = -1;    // for a device or FIFO target: its bytes' file of memory
+        std::string place;          // where it goes: the target, or the file its links lead to
+        int stream = -1;            // for a device or FIFO target: its bytes' file of memory
         bool discarded = false;     // Discard(target): kept in its place, so that no other moves
         bool placed = false;        // put in place by PlaceAll
         size_t leader = kNoLeader;  // the place in fHeld of the target it is tied to
     };
     // Takes the committed temporary file of the target (and its note), or
     // the file of memory of a stream target (stream >= 0).
-    void Hold(const std::string& target, const std::string& place, const char* temporary, size_t note,
-              int stream);
+    void Hold(const std::string& target, const std::string& place, const char* temporary, size_t note, int stream);
     void Remove(Held& held);
     // Puts the held file in place (a rename, or its bytes poured into a
     // stream): 0, or the error number.

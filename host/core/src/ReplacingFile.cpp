@@ -617,17 +617,18 @@ void SetSyncFunction(SyncFunction sync) { gSync.store(sync); }
 
 // ---------------------------------------------------------------- ReplacingFile
 
-ReplacingFile::ReplacingFile(const IDFile& target) { Open(target.GetPath()); }
-ReplacingFile::ReplacingFile(const std::string& target) { Open(target); }
+ReplacingFile::ReplacingFile(const IDFile& target, TargetNamer namer) { Open(target.GetPath(), namer); }
+ReplacingFile::ReplacingFile(const std::string& target, TargetNamer namer) { Open(target, namer); }
 
-void ReplacingFile::Open(const std::string& target) {
+void ReplacingFile::Open(const std::string& target, TargetNamer namer) {
     fTarget = target;
     fShort[0] = '\0';
     if (target.empty()) {
         fFailure = "no file named";
         return;
     }
-    WritePlace place = FindWritePlace(target);
+    WritePlace place =
+        namer == TargetNamer::kSystem ? WritePlace{WritePlace::Kind::kReplace, target} : FindWritePlace(target);
     fPlace = std::move(place.path);
     if (place.kind == WritePlace::Kind::kRefused) {
         Refuse(place.error, place.refusal);

@@ -1100,7 +1100,7 @@ TEST_P(PublishOutputName, KeepsWhatStandsThere) {
     std::string project = kProject;
     project.replace(project.find("a.indd"), 6, Filled(option.docFilename, name));
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), project));
-    const Standing before = StandingOf(name);
+    const NameStanding before = NameStandingOf(name);
     std::optional<FifoReader> reader;
     if (!FifoOf(c, name).empty()) reader.emplace(FifoOf(c, name));
 
@@ -1108,11 +1108,12 @@ TEST_P(PublishOutputName, KeepsWhatStandsThere) {
         RunLayoutHost(fCache.Path(), "publish " + Filled(option.options, Quote(name)) + " " + ProjectFile(), "", 120);
     const std::string read = reader ? reader->Stop() : std::string();
 
-    EXPECT_EQ(StandingOf(name), before) << "what stood at the name was replaced";
+    EXPECT_EQ(NameStandingOf(name), before) << "what stood at the name was replaced";
     if (c.outcome == StandingCase::kRefused) {
         EXPECT_NE(o.exitCode, 0);
-        EXPECT_NE(o.err.find("layout-host publish: error: " + Filled(option.refused, name, RefusalOf(c, fProject.Path()))),
-                  std::string::npos)
+        EXPECT_NE(
+            o.err.find("layout-host publish: error: " + Filled(option.refused, name, RefusalOf(c, fProject.Path()))),
+            std::string::npos)
             << o.err;
         EXPECT_EQ(ReadFileText(mine), "the user's own bytes\n");
         return;

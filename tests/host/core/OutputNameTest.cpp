@@ -40,8 +40,8 @@ TEST_P(OutputName, KeepsWhatStandsThere) {
     ASSERT_TRUE(WriteFileText(mine, kEarlier));
     const std::string name = folder + "/output.txt";
     if (const std::string why = MakeStanding(c, name, mine); !why.empty()) GTEST_SKIP() << why;
-    const Standing before = StandingOf(name);
-    const ino_t mineBefore = StandingOf(mine).inode;
+    const NameStanding before = NameStandingOf(name);
+    const ino_t mineBefore = NameStandingOf(mine).inode;
     std::optional<FifoReader> reader;
     if (!FifoOf(c, name).empty()) reader.emplace(FifoOf(c, name));
 
@@ -65,7 +65,7 @@ TEST_P(OutputName, KeepsWhatStandsThere) {
     }
     const std::string read = reader ? reader->Stop() : std::string();
 
-    EXPECT_EQ(StandingOf(name), before) << "what stood at the name was replaced";
+    EXPECT_EQ(NameStandingOf(name), before) << "what stood at the name was replaced";
     if (c.outcome == StandingCase::kRefused) {
         EXPECT_FALSE(committed);
         EXPECT_EQ(failure, RefusalOf(c, folder));
@@ -78,10 +78,10 @@ TEST_P(OutputName, KeepsWhatStandsThere) {
     if (c.outcome == StandingCase::kThrough) {
         // replaced whole, beside itself
         EXPECT_EQ(ReadFileText(mine), kNew);
-        EXPECT_NE(StandingOf(mine).inode, mineBefore);
+        EXPECT_NE(NameStandingOf(mine).inode, mineBefore);
     } else {
         EXPECT_EQ(ReadFileText(mine), kEarlier);
-        EXPECT_EQ(StandingOf(mine).inode, mineBefore);
+        EXPECT_EQ(NameStandingOf(mine).inode, mineBefore);
     }
     // no temporary file is left anywhere
     for (const std::string& f : {dir.Path(), folder})
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Standing, OutputName,
 
 // A stream target's bytes go in only at the commit: a write that is not
 // committed sends its reader nothing, and leaves nothing behind.
-TEST(OutputName, AStreamTakesNothingOfAWriteNotCommitted) {
+TEST(OutputStream, TakesNothingOfAWriteNotCommitted) {
     TempDir dir;
     const std::string name = dir.File("pipe");
     ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
@@ -118,7 +118,7 @@ TEST(OutputName, AStreamTakesNothingOfAWriteNotCommitted) {
     }
     group.Discard();
     EXPECT_EQ(reader.Stop(), "");
-    EXPECT_EQ(StandingOf(name).type, static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(NameStandingOf(name).type, static_cast<mode_t>(S_IFIFO));
 }
 
 }  // namespace
