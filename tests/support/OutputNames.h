@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,8 @@ struct StandingCase {
     // the name is in
     const char* refusal;
 };
+
+inline void PrintTo(const StandingCase& c, std::ostream* os) { *os << c.label; }
 
 // The cases, in the table every output's test goes through.
 extern const StandingCase kStandingCases[9];

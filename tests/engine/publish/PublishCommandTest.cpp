@@ -1064,7 +1064,7 @@ struct OutputOption {
     const char* label;
     const char* name;     // the output's name in the project's folder
     const char* options;  // NAME stands for its path
-    // the project's DocFilename (NAME: the output's name)
+    // the project's DocFilename (NAME: the output's name in the project's folder)
     const char* docFilename;
     const char* begins;  // what the output's bytes begin with
     // the message of a refusal, after "layout-host publish: error: ", with
@@ -1077,8 +1077,11 @@ const OutputOption kOutputOptions[] = {
      "cannot write the log to NAME: WHY\n"},
     {"the snapshot", "shot.jpg", "--snapshot NAME --resolution 36 --whole-page", "a.indd", "\xFF\xD8\xFF",
      "no snapshot was written to NAME: WHY\n"},
-    {"a document", "doc.indd", "", "NAME", "{", "NAME: Document could not be saved: NAME: WHY.\n"},
+    {"a document", "doc.indd", "", "NAME", "{",
+     "doc.indd: Document of DocFilename attribute could not be saved: NAME: WHY.\n"},
 };
+
+void PrintTo(const OutputOption& o, std::ostream* os) { *os << o.label; }
 
 using OutputNameCase = std::tuple<OutputOption, StandingCase>;
 
@@ -1098,7 +1101,7 @@ TEST_P(PublishOutputName, KeepsWhatStandsThere) {
     ASSERT_TRUE(WriteFileText(mine, "the user's own bytes\n"));
     if (const std::string why = MakeStanding(c, name, mine); !why.empty()) GTEST_SKIP() << why;
     std::string project = kProject;
-    project.replace(project.find("a.indd"), 6, Filled(option.docFilename, name));
+    project.replace(project.find("a.indd"), 6, Filled(option.docFilename, option.name));
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), project));
     const NameStanding before = NameStandingOf(name);
     std::optional<FifoReader> reader;
