@@ -11,12 +11,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <string>
 
 #include "IDFile.h"
+#include "ReplacingFile.h"
 
 namespace {
 
@@ -38,16 +38,16 @@ bool BeginsWith(const std::string& line, const std::string& key) {
 
 bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
-// The file a configuration path names, with every link resolved; "" when
-// the path leads to no regular file.
+// The file a configuration path names, its links followed as every write
+// the user names follows them (FileUtils::FindWritePlace: the user's own
+// or root's links only); "" when the path leads to no regular file.
 std::string ResolvedFile(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nil);
-    if (!resolved) return std::string();
-    std::string file(resolved);
-    std::free(resolved);
+    const FileUtils::WritePlace place = FileUtils::FindWritePlace(path);
     struct stat info;
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::string();
-    return file;
+    if (place.kind != FileUtils::WritePlace::Kind::kReplace || ::lstat(place.path.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return std::string();
+    return place.path;
 }
 
 // Creates the copy new, at exactly its path, never through a link. Whatever

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "ReplacingFile.h"
 #include "UIEvents.h"
 
 void AppendQuotedJSON(std::string_view text, std::string& out) {
@@ -172,7 +173,19 @@ bool SessionTranscript::Open(const std::string& path, std::string* error) {
         fFile = stdout;
         fOwned = false;
     } else {
-        fFile = std::fopen(path.c_str(), "w");
+        // Written as the session goes, into what stands at the name as the
+        // host's every output is (FileUtils::FindWritePlace): a device or a
+        // FIFO as a stream, the user's own link through to its file; a
+        // dangling link, another user's, a block device or a socket not at
+        // all.
+        const FileUtils::WritePlace place = FileUtils::FindWritePlace(path);
+        if (place.kind == FileUtils::WritePlace::Kind::kRefused) {
+            fFailed = true;
+            fError = fPath + ": the transcript cannot be written (" + place.refusal + ")";
+            *error = fError;
+            return false;
+        }
+        fFile = std::fopen(place.path.c_str(), "w");
         if (!fFile) {
             SetFailed();
             *error = fError;

@@ -1018,6 +1018,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     const UnreportedCommands unreported;
     stopped = false;
     snapshotFailure.clear();
+    snapshotWritten = false;
     Info("Start of publishing instance");
     const std::string projectPath = NormalPath(projectFile.GetUTF8String());
     // A folder, FIFO or device is refused without waiting on it.
@@ -2056,7 +2057,11 @@ PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function
         snapshotFailure = HostSnapshot::GetLastFailure();
         return PMString();
     }
-    if (!AFile::Exists(target)) return PMString();
+    // a device or FIFO at the name took the bytes and shows no file
+    if (!AFile::Exists(target) &&
+        FileUtils::FindWritePlace(target.GetPath()).kind != FileUtils::WritePlace::Kind::kStream)
+        return PMString();
+    snapshotWritten = true;
     return FileUtils::IDFileToPMString(target);
 }
 

@@ -83,6 +83,9 @@ public:
     // reads or makes (an error entry names it); "" when it wrote it, or when
     // no document was made to take it of.
     const std::string& GetSnapshotFailure() const { return snapshotFailure; }
+    // Whether the last Publish wrote the snapshot (into a device or FIFO at
+    // its name too, which shows no new file).
+    bool WroteSnapshot() const { return snapshotWritten; }
     // The information entries that name, in a stopped run, a document of a
     // Book that was not finished (it had no earlier file), and an output
     // whose writing the stop ended or that it left written aside, not put in
@@ -178,6 +181,7 @@ private:
     std::string heldText;
     bool stopped = false;
     std::string snapshotFailure;
+    bool snapshotWritten = false;
     // The pages of the book being exported (0 when not known).
     int32 bookPages = 0;
     // The fonts its documents lack, by family and face (nil when not known).

@@ -82,10 +82,11 @@ void RemoveLeftDownloadsBeside(const std::string& target) {
 // A new empty file beside the target, for the download to fill, under a
 // temporary name of this process (FileUtils::ReplacingFile), so that the
 // next run finds it when this one is killed before it renames or removes
-// it. Not open when it cannot be made (its GetError says why).
+// it. Not open when it cannot be made (its GetError says why). The cache's
+// names are the system's: whatever stands at one is replaced.
 std::unique_ptr<FileUtils::ReplacingFile> OpenTemporaryBeside(const IDFile& target) {
     RemoveLeftDownloadsBeside(target.GetPath());
-    return std::make_unique<FileUtils::ReplacingFile>(target);
+    return std::make_unique<FileUtils::ReplacingFile>(target, FileUtils::TargetNamer::kSystem);
 }
 
 // ---------------------------------------------------------------- records

@@ -201,7 +201,8 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     if (!publisher.WasStopped()) report.ReportWarnings(result, false);
     if (!snapshot) return report.Finish(out, result, json, log, logFile);
     const FileStamp after = FileStamp::Of(snapshotFile);
-    const bool written = after.there && !(after == before);
+    // a device or FIFO at its name takes it without a new stamp
+    const bool written = publisher.WroteSnapshot() || (after.there && !(after == before));
     std::ostringstream printed;
     const int32 status = report.Finish(printed, result, json, log, logFile);
     if (!written) {

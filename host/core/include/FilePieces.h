@@ -6,6 +6,8 @@
 
 #include "IDFile.h"
 
+struct stat;
+
 namespace FileUtils {
 
 // Opens the regular file of its own name at the path with `access`
@@ -19,6 +21,10 @@ namespace FileUtils {
 // link)"), else the system's words for why it cannot be opened (*error
 // their number).
 int OpenOwnFile(const std::string& path, int access, bool severalNames, std::string* why, int* error);
+
+// What the status shows when it is not a regular file of its own name, in
+// OpenOwnFile's words; nil for one.
+const char* DescribeNotOwnKind(const struct stat& info, bool severalNames);
 
 // What stands at the path that OpenOwnFile would refuse, in its words; ""
 // for a regular file (of one name, when severalNames is asked) or no file.

@@ -8,6 +8,18 @@
 // a rename that succeeded is never undone. Commits can be held back and
 // placed together (HeldReplacements).
 //
+// What stands at the name decides how it is written (FindWritePlace), for
+// every file written where a user or a project names it: a regular file (or
+// nothing) is replaced as above; a character device or a FIFO is written
+// into as a stream, as a shell redirection writes (the bytes are kept in an
+// anonymous file of memory until the commit pours them in whole: no
+// temporary file beside it, no rename); a symbolic link of the run's own
+// user (or of root) is written through, the file it leads to replaced
+// beside itself and the link kept; a dangling link, a link of another user,
+// a block device or a socket is refused, with what stands there in the
+// failure's words. A folder at the name is refused by the rename ("Is a
+// directory"). Nothing but a regular file is ever replaced.
+//
 // The temporary files of the process are known to it, so that a signal that
 // ends it at once can remove them (RemoveTemporaryFilesUnderWay); those of a
 // process killed outright are found by the next run in their folder by their
@@ -25,12 +37,41 @@
 
 namespace FileUtils {
 
+// Where a write to the path goes, by what stands there (the one rule of
+// ReplacingFile; config.ini's rewrite follows its links through it too).
+struct WritePlace {
+    enum class Kind {
+        kReplace,  // a regular file, or none yet: replaced whole at `path`
+        kStream,   // a character device or a FIFO at `path`: written into
+        kRefused,  // nothing is written: `refusal` says what stands there
+    };
+    Kind kind = Kind::kReplace;
+    // the name itself, or the file its links lead to
+    std::string path;
+    // for kRefused: the words ("a dangling symbolic link to PATH", "a
+    // symbolic link of another user", "a device, not a regular file", "a
+    // socket, not a regular file", "a symbolic link to PATH, a socket, not a
+    // regular file") and an error number that stands for them
+    std::string refusal;
+    int error = 0;
+};
+WritePlace FindWritePlace(const std::string& path);
+
+class HeldReplacements;
+
+// Who named a target: a user or a project (what stands at the name is kept,
+// FindWritePlace), or the system itself in a folder of its own (the
+// downloads' cache), where whatever stands at the name is replaced, as
+// nobody else names files there.
+enum class TargetNamer { kUserOrProject, kSystem };
+
 class ReplacingFile {
 public:
-    // Makes the temporary file; IsOpen is false when it cannot be made
-    // (GetFailure says why).
-    explicit ReplacingFile(const IDFile& target);
-    explicit ReplacingFile(const std::string& target);
+    // Makes the temporary file (for a stream, its bytes' file of memory);
+    // IsOpen is false when it cannot be made or what stands at the target
+    // is refused (GetFailure says why).
+    explicit ReplacingFile(const IDFile& target, TargetNamer namer = TargetNamer::kUserOrProject);
+    explicit ReplacingFile(const std::string& target, TargetNamer namer = TargetNamer::kUserOrProject);
     // A temporary file that was not committed is removed.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -52,7 +93,9 @@ public:
     // is now the new file, whole (a failed sync of its folder after the
     // rename leaves it so: GetSyncFailure tells it). False (the temporary
     // file removed, the reason kept and made the thread's last write
-    // failure) otherwise.
+    // failure) otherwise. A stream target (a device or FIFO) takes the
+    // bytes now, opened as a shell redirection opens it (a FIFO waits for
+    // its reader); held, at PlaceAll.
     bool Commit();
     // Commit without making the file or its name durable (no sync): for a
     // file whose readers tell a cut one from a whole one after a crash of
@@ -67,15 +110,22 @@ public:
     // target's name (Commit said true: the file is in place, but a crash of
     // the system may still take the name back); "" when it was synced.
     const std::string& GetSyncFailure() const { return fSyncFailure; }
+    // "" for a stream target, whose bytes wait in a file of memory.
     const char* GetTemporaryPath() const { return fPath; }
 
 private:
-    void Open(const std::string& target);
+    void Open(const std::string& target, TargetNamer namer);
     void Fail(int error);
+    void Refuse(int error, const std::string& words);
     void Discard();
     bool Finish(bool durable);
+    bool FinishStream(int fd, HeldReplacements* holding);
 
     std::string fTarget;
+    // where the bytes go: the target, or the file its links lead to
+    std::string fPlace;
+    // the bytes are poured into a device or FIFO at fPlace, not renamed
+    bool fStreamed = false;
     // the temporary path: on the object when short (a run writes many files)
     char fShort[1024];
     std::string fLong;
@@ -168,9 +218,11 @@ public:
     // interrupts the renames and removes the held files) leaves at most one leader in place
     // without its followers. True when all are in place and their folders synced. A target that
     // cannot be put in place (a folder at its name, a folder that cannot be synced before) keeps
-    // its earlier file and its held file is removed; the others are placed all the same.
-    // *placed, when given, lists the targets in place, in the order of the renames; GetFailures
-    // says which were not and why.
+    // its earlier file and its held file is removed; the others are placed all the same. A device
+    // or FIFO target is held as its bytes in memory and placed by pouring them into it (no
+    // rename, no sync), in the same turn a file would be renamed; a linked target is renamed over
+    // the file the link leads to. *placed, when given, lists the targets in place, in the order
+    // of the renames; GetFailures says which were not and why.
     bool PlaceAll(std::vector<std::string>* placed = nullptr);
     // Ties a held target to one held before it (its leader): PlaceAll puts the follower in place
     // right after the leader, and only once it has put the leader in place; when the leader is
@@ -198,13 +250,19 @@ private:
         std::string target;
         std::string temporary;
         size_t note;
+        std::string place;          // where it goes: the target, or the file its links lead to
+        int stream = -1;            // for a device or FIFO target: its bytes' file of memory
         bool discarded = false;     // Discard(target): kept in its place, so that no other moves
         bool placed = false;        // put in place by PlaceAll
         size_t leader = kNoLeader;  // the place in fHeld of the target it is tied to
     };
-    // Takes the committed temporary file of the target (and its note).
-    void Hold(const std::string& target, const char* temporary, size_t note);
+    // Takes the committed temporary file of the target (and its note), or
+    // the file of memory of a stream target (stream >= 0).
+    void Hold(const std::string& target, const std::string& place, const char* temporary, size_t note, int stream);
     void Remove(Held& held);
+    // Puts the held file in place (a rename, or its bytes poured into a
+    // stream): 0, or the error number.
+    int Put(Held& held);
 
     // a group may be installed on several threads at once
     mutable std::mutex fLock;

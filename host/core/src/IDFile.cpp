@@ -203,9 +203,9 @@ bool16 WriteAndClose(int fd, const IDFile& file, const std::string_view* pieces,
     ::unlink(file.GetPath().c_str());
     return kFalse;
 }
+}  // namespace
 
-// What the file's status shows when it is not a regular file of its own name.
-const char* NotOwnKind(const struct stat& info, bool severalNames) {
+const char* DescribeNotOwnKind(const struct stat& info, bool severalNames) {
     if (S_ISLNK(info.st_mode)) return "a symbolic link";
     if (S_ISDIR(info.st_mode)) return "a folder, not a regular file";
     if (S_ISFIFO(info.st_mode)) return "a FIFO, not a regular file";
@@ -215,7 +215,6 @@ const char* NotOwnKind(const struct stat& info, bool severalNames) {
     if (severalNames && info.st_nlink > 1) return "a file of several names (a hard link)";
     return nullptr;
 }
-}  // namespace
 
 bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_t count) {
     if (file.IsEmpty()) return kFalse;
@@ -230,7 +229,7 @@ bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_
 std::string DescribeNotOwnFile(const std::string& path, bool severalNames) {
     struct stat info;
     if (path.empty() || ::lstat(path.c_str(), &info) != 0) return std::string();
-    const char* kind = NotOwnKind(info, severalNames);
+    const char* kind = DescribeNotOwnKind(info, severalNames);
     return kind ? kind : std::string();
 }
 
@@ -249,7 +248,7 @@ int OpenOwnFile(const std::string& path, int access, bool severalNames, std::str
     struct stat info;
     const bool there = ::lstat(path.c_str(), &info) == 0;
     if (there)
-        if (const char* kind = NotOwnKind(info, severalNames)) return notOwn(kind);
+        if (const char* kind = DescribeNotOwnKind(info, severalNames)) return notOwn(kind);
     const int flags = access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(path.c_str(), there ? flags : flags | O_CREAT, 0666);
     // gone meanwhile: made
@@ -257,12 +256,12 @@ int OpenOwnFile(const std::string& path, int access, bool severalNames, std::str
     if (fd < 0) {
         const int failure = errno;
         if (::lstat(path.c_str(), &info) == 0)
-            if (const char* kind = NotOwnKind(info, severalNames)) return notOwn(kind);
+            if (const char* kind = DescribeNotOwnKind(info, severalNames)) return notOwn(kind);
         *error = failure;
         *why = std::strerror(failure);
         return -1;
     }
-    if (const char* kind = ::fstat(fd, &info) == 0 ? NotOwnKind(info, severalNames) : "not a regular file") {
+    if (const char* kind = ::fstat(fd, &info) == 0 ? DescribeNotOwnKind(info, severalNames) : "not a regular file") {
         ::close(fd);
         return notOwn(kind);
     }
@@ -302,7 +301,7 @@ std::string DescribeUnreadable(const IDFile& file) {
     if (file.IsEmpty()) return "no file named";
     struct stat info;
     if (::stat(file.GetPath().c_str(), &info) != 0) return std::strerror(errno);
-    if (!S_ISREG(info.st_mode)) return NotOwnKind(info, false);
+    if (!S_ISREG(info.st_mode)) return DescribeNotOwnKind(info, false);
     if (::access(file.GetPath().c_str(), R_OK) != 0) return std::strerror(errno);
     return "it cannot be opened";
 }

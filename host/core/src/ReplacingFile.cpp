@@ -1,6 +1,7 @@
 #include "ReplacingFile.h"
 
 #include "FileJSON.h"
+#include "FilePieces.h"
 #include "HostBoot.h"
 
 #include <dirent.h>
@@ -8,6 +9,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -411,6 +413,31 @@ ssize_t WriteOfStream(void* file, const char* bytes, size_t count) {
     return static_cast<FileUtils::ReplacingFile*>(file)->Write(bytes, count) ? static_cast<ssize_t>(count) : 0;
 }
 
+// A device or a FIFO, the streams a write goes into.
+bool IsStream(const struct stat& info) { return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode); }
+
+// Pours the bytes of the file of memory into the device or FIFO at the
+// path, opened as a shell redirection opens it (a FIFO waits for a
+// reader), never through a link nor into anything else swapped in
+// meanwhile: 0, or the error number.
+int PourInto(int bytes, const std::string& place) {
+    const int fd = ::open(place.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat info;
+    int error = ::fstat(fd, &info) != 0 ? errno : IsStream(info) ? 0 : EPERM;
+    if (error == 0 && ::lseek(bytes, 0, SEEK_SET) != 0) error = errno;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t n = ::read(bytes, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        error = FileUtils::WriteWhole(fd, buffer, static_cast<size_t>(n));
+    }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
 }  // namespace
 
 namespace FileUtils {
@@ -477,6 +504,56 @@ std::string GetFolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+WritePlace FindWritePlace(const std::string& path) {
+    WritePlace place;
+    place.path = path;
+    const auto refuse = [&place](int error, std::string words) {
+        place.kind = WritePlace::Kind::kRefused;
+        place.error = error;
+        place.refusal = std::move(words);
+        return place;
+    };
+    const uid_t user = ::geteuid();
+    // Each link at the name is read, not followed by the system: its owner
+    // is looked at first, and the place it leads to is a name again.
+    bool linked = false;
+    for (int links = 0;; ++links) {
+        struct stat info;
+        if (::lstat(place.path.c_str(), &info) != 0) {
+            const int error = errno;
+            if (!linked) return place;  // nothing there yet (or a folder that cannot be read: the write says why)
+            if (error == ENOENT || error == ENOTDIR) return refuse(ENOENT, "a dangling symbolic link to " + place.path);
+            return refuse(error, "a symbolic link to " + place.path + ", " + std::strerror(error));
+        }
+        if (S_ISLNK(info.st_mode)) {
+            // in a folder others write in, a link of theirs could lead the
+            // write to a file of the user's
+            if (info.st_uid != user && info.st_uid != 0) return refuse(EPERM, "a symbolic link of another user");
+            if (links == 40) return refuse(ELOOP, std::strerror(ELOOP));
+            std::string text(PATH_MAX, '\0');
+            const ssize_t n = ::readlink(place.path.c_str(), text.data(), text.size());
+            if (n < 0) return refuse(errno, std::strerror(errno));
+            text.resize(static_cast<size_t>(n));
+            if (text.empty()) return refuse(ENOENT, "a dangling symbolic link to " + place.path);
+            if (text[0] != '/') {
+                const std::string folder = GetFolderOf(place.path);
+                text = (folder == "/" ? folder : folder + "/") + text;
+            }
+            place.path = std::move(text);
+            linked = true;
+            continue;
+        }
+        // a folder is refused by the rename, in the system's words
+        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return place;
+        if (IsStream(info)) {
+            place.kind = WritePlace::Kind::kStream;
+            return place;
+        }
+        const std::string kind = DescribeNotOwnKind(info, false);
+        return refuse(EPERM, linked ? "a symbolic link to " + place.path + ", " + kind : kind);
+    }
+}
+
 TemporaryOwner GetOwnTemporaryOwner() {
     const Place& place = GetPlace();
     TemporaryOwner owner;
@@ -540,21 +617,35 @@ void SetSyncFunction(SyncFunction sync) { gSync.store(sync); }
 
 // ---------------------------------------------------------------- ReplacingFile
 
-ReplacingFile::ReplacingFile(const IDFile& target) { Open(target.GetPath()); }
-ReplacingFile::ReplacingFile(const std::string& target) { Open(target); }
+ReplacingFile::ReplacingFile(const IDFile& target, TargetNamer namer) { Open(target.GetPath(), namer); }
+ReplacingFile::ReplacingFile(const std::string& target, TargetNamer namer) { Open(target, namer); }
 
-void ReplacingFile::Open(const std::string& target) {
+void ReplacingFile::Open(const std::string& target, TargetNamer namer) {
     fTarget = target;
     fShort[0] = '\0';
     if (target.empty()) {
         fFailure = "no file named";
         return;
     }
+    WritePlace place =
+        namer == TargetNamer::kSystem ? WritePlace{WritePlace::Kind::kReplace, target} : FindWritePlace(target);
+    fPlace = std::move(place.path);
+    if (place.kind == WritePlace::Kind::kRefused) {
+        Refuse(place.error, place.refusal);
+        return;
+    }
+    if (place.kind == WritePlace::Kind::kStream) {
+        // its bytes wait in memory, without a name: nothing is left behind
+        fStreamed = true;
+        fFD = ::memfd_create("zx-stream", MFD_CLOEXEC);
+        if (fFD < 0) Fail(errno);
+        return;
+    }
     // a name taken (by chance, or by someone who guessed it) gives way to
     // one of another random part
     int error = 0;
     for (int tries = 0; tries < 16; ++tries) {
-        const std::string path = GetTemporaryPathBeside(target);
+        const std::string path = GetTemporaryPathBeside(fPlace);
         if (path.size() < sizeof fShort) {
             std::memcpy(fShort, path.c_str(), path.size() + 1);
             fPath = fShort;
@@ -587,6 +678,12 @@ void ReplacingFile::Fail(int error) {
     NoteWriteFailure(error);
 }
 
+void ReplacingFile::Refuse(int error, const std::string& words) {
+    fError = error;
+    fFailure = words;
+    tLastWriteFailure = words;
+}
+
 void ReplacingFile::NoteFailure(int error) { Fail(error); }
 
 void ReplacingFile::Discard() {
@@ -597,7 +694,7 @@ void ReplacingFile::Discard() {
     if (fFD >= 0) {
         ::close(fFD);
         fFD = -1;
-        ::unlink(fPath);
+        if (!fStreamed) ::unlink(fPath);
     }
     GiveNoteBack(fNote);
     fNote = 0;
@@ -693,18 +790,19 @@ bool ReplacingFile::Finish(bool durable) {
     const int fd = fFD;
     fFD = -1;
     HeldReplacements* const holding = tHolding;
+    if (fStreamed) return FinishStream(fd, holding);
     // a held file is made durable with the others of its group
     if (fFailure.empty() && !holding && durable)
         if (const int error = SyncFile(fd)) Fail(error);
     if (::close(fd) != 0 && fFailure.empty()) Fail(errno);
     if (fFailure.empty() && holding) {
-        holding->Hold(fTarget, fPath, fNote);
+        holding->Hold(fTarget, fPlace, fPath, fNote, -1);
         fNote = 0;
         fCommitted = true;
         return true;
     }
     // rename(2) straight, as FileUtils::RenameFile does
-    if (fFailure.empty() && std::rename(fPath, fTarget.c_str()) != 0) Fail(errno);
+    if (fFailure.empty() && std::rename(fPath, fPlace.c_str()) != 0) Fail(errno);
     if (!fFailure.empty()) {
         ::unlink(fPath);
         GiveNoteBack(fNote);
@@ -719,7 +817,25 @@ bool ReplacingFile::Finish(bool durable) {
     // place (it is never undone), one a crash may still take back: it is
     // kept for the caller to tell
     if (durable)
-        if (const int error = SyncFolderOf(fTarget)) fSyncFailure = WordsOf(error);
+        if (const int error = SyncFolderOf(fPlace)) fSyncFailure = WordsOf(error);
+    return true;
+}
+
+bool ReplacingFile::FinishStream(int fd, HeldReplacements* holding) {
+    // nothing of a stream is synced: it keeps no file
+    if (fFailure.empty() && holding) {
+        holding->Hold(fTarget, fPlace, "", 0, fd);
+        fCommitted = true;
+        return true;
+    }
+    if (fFailure.empty())
+        if (const int error = PourInto(fd, fPlace)) Fail(error);
+    ::close(fd);
+    if (!fFailure.empty()) {
+        tLastWriteFailure = fFailure;
+        return false;
+    }
+    fCommitted = true;
     return true;
 }
 
@@ -800,21 +916,26 @@ HeldReplacements::HeldReplacements() = default;
 
 HeldReplacements::~HeldReplacements() { Discard(); }
 
-void HeldReplacements::Hold(const std::string& target, const char* temporary, size_t note) {
+void HeldReplacements::Hold(const std::string& target, const std::string& place, const char* temporary, size_t note,
+                            int stream) {
     std::lock_guard<std::mutex> guard(fLock);
     const auto [at, isNew] = fPlaceOf.try_emplace(target, fHeld.size());
     if (isNew) {
-        fHeld.push_back(Held{target, temporary, note});
+        fHeld.push_back(Held{target, temporary, note, place, stream});
         return;
     }
     Held& held = fHeld[at->second];
     Remove(held);
     held.temporary = temporary;
     held.note = note;
+    held.place = place;
+    held.stream = stream;
 }
 
 void HeldReplacements::Remove(Held& held) {
     if (!held.temporary.empty()) ::unlink(held.temporary.c_str());
+    if (held.stream >= 0) ::close(held.stream);
+    held.stream = -1;
     GiveNoteBack(held.note);
     held.note = 0;
     held.temporary.clear();
@@ -892,7 +1013,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     if (durable) {
         std::unordered_map<dev_t, int> synced;  // each file system, and its sync's error
         for (const Held& held : fHeld) {
-            if (held.discarded) continue;
+            if (held.discarded || held.stream >= 0) continue;
             const auto [at, isNew] = folders.try_emplace(GetFolderOf(held.temporary));
             if (!isNew) continue;
             Folder& folder = at->second;
@@ -914,15 +1035,15 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         // a follower whose leader is not in place stays as it was, and is removed below
         if (held.leader != kNoLeader && !fHeld[held.leader].placed) continue;
         Folder* folder = nullptr;
-        if (durable) {
+        if (durable && held.stream < 0) {
             folder = &folders[GetFolderOf(held.temporary)];
             if (folder->error != 0) {
                 failed.emplace_back(at, folder->error);
                 continue;
             }
         }
-        if (std::rename(held.temporary.c_str(), held.target.c_str()) != 0) {
-            failed.emplace_back(at, errno);
+        if (const int error = Put(held)) {
+            failed.emplace_back(at, error);
             continue;
         }
         held.temporary.clear();  // it is the target now
@@ -931,7 +1052,7 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
         held.note = 0;
         if (placed) placed->push_back(held.target);
         // the target's folder is the temporary file's, already open
-        if (durable) folder->firstPlaced = std::min(folder->firstPlaced, at);
+        if (folder) folder->firstPlaced = std::min(folder->firstPlaced, at);
         if (placedHook) placedHook(held.target);
     }
     // told in the order of their first commit
@@ -950,6 +1071,16 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
     fHeld.clear();
     fPlaceOf.clear();
     return fFailure.empty();
+}
+
+int HeldReplacements::Put(Held& held) {
+    if (held.stream >= 0) {
+        const int error = PourInto(held.stream, held.place);
+        ::close(held.stream);
+        held.stream = -1;
+        return error;
+    }
+    return std::rename(held.temporary.c_str(), held.place.c_str()) == 0 ? 0 : errno;
 }
 
 bool HeldReplacements::Tie(const std::string& follower, const std::string& leader) {

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
 #include "OutputFiles.h"
+#include "OutputNames.h"
 #include "SessionScript.h"
 #include "TestSupport.h"
 
@@ -384,6 +386,46 @@ TEST(SessionInputTest, ATranscriptThatCannotBeWrittenEndsTheSessionSayingWhy) {
     EXPECT_EQ(1, o.exitCode);
     EXPECT_EQ("layout-host session: /dev/full: the transcript cannot be written (No space left on device)\n", o.err);
 }
+
+// What stands at the transcript's name is kept, as at every output's: a
+// device or a FIFO takes the transcript as a stream, the user's own link
+// stays and its file gets it, and what is refused ends the session before
+// it starts, saying what stands there.
+class TranscriptName : public ::testing::TestWithParam<StandingCase> {};
+
+TEST_P(TranscriptName, KeepsWhatStandsThere) {
+    const StandingCase& c = GetParam();
+    TempDir cache, dir;
+    WriteFileText(dir.File("s.session"), "quit\n");
+    const std::string mine = cache.File("mine");
+    WriteFileText(mine, "the user's own bytes\n");
+    const std::string name = dir.File("transcript.jsonl");
+    if (const std::string why = MakeStanding(c, name, mine); !why.empty()) GTEST_SKIP() << why;
+    const NameStanding before = NameStandingOf(name);
+    std::optional<FifoReader> reader;
+    if (!FifoOf(c, name).empty()) reader.emplace(FifoOf(c, name));
+    const Outcome o = RunLayoutHost(
+        cache.Path(), "session --transcript " + Quote(name) + " " + Quote(dir.File("s.session")), "--no-plugin", 120);
+    const std::string read = reader ? reader->Stop() : std::string();
+    EXPECT_EQ(NameStandingOf(name), before) << "what stood at the name was replaced";
+    if (c.outcome == StandingCase::kRefused) {
+        EXPECT_EQ(2, o.exitCode);
+        EXPECT_EQ(
+            "layout-host session: " + name + ": the transcript cannot be written (" + RefusalOf(c, dir.Path()) + ")\n",
+            o.err);
+        EXPECT_EQ("the user's own bytes\n", ReadFileText(mine));
+        return;
+    }
+    EXPECT_EQ(0, o.exitCode) << o.err;
+    if (reader) EXPECT_EQ(0u, read.rfind("{", 0)) << read;
+    if (c.outcome == StandingCase::kThrough)
+        EXPECT_EQ(0u, ReadFileText(mine).rfind("{", 0)) << ReadFileText(mine);
+    else
+        EXPECT_EQ("the user's own bytes\n", ReadFileText(mine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Standing, TranscriptName, ::testing::ValuesIn(kStandingCases),
+                         CaseNameOf<&StandingCase::label>());
 
 TEST(SessionInputTest, ANulInAQuotedFileNameIsWrongUseAndSavesNothing) {
     TempDir cache, dir;

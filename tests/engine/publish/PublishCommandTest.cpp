@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 
 #include "CaseName.h"
 #include "OutputFiles.h"
+#include "OutputNames.h"
 #include "DocumentTestSupport.h"
 #include "FileLock.h"
 #include "TestSupport.h"
@@ -1051,5 +1053,87 @@ TEST_F(PublishCommand, DumpRefusesNonRegularFiles) {
         EXPECT_TRUE(o.out.empty()) << path;
     }
 }
+
+// What stands at the name of an output the user or the project names is
+// kept: the log (--log), the snapshot (--snapshot) and a document
+// (DocFilename), each with every case of what may stand there. A device or
+// a FIFO takes the output as a stream (the FIFO's reader gets it whole), the
+// user's own link stays and its file gets the output, and what is refused
+// fails the run with the path and what stands there.
+struct OutputOption {
+    const char* label;
+    const char* name;     // the output's name in the project's folder
+    const char* options;  // NAME stands for its path
+    // the project's DocFilename (NAME: the output's name in the project's folder)
+    const char* docFilename;
+    const char* begins;  // what the output's bytes begin with
+    // the message of a refusal, after "layout-host publish: error: ", with
+    // NAME and WHY
+    const char* refused;
+};
+
+const OutputOption kOutputOptions[] = {
+    {"the log", "run.log", "--log NAME", "a.indd", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<log>\n",
+     "cannot write the log to NAME: WHY\n"},
+    {"the snapshot", "shot.jpg", "--snapshot NAME --resolution 36 --whole-page", "a.indd", "\xFF\xD8\xFF",
+     "no snapshot was written to NAME: WHY\n"},
+    {"a document", "doc.indd", "", "NAME", "{",
+     "doc.indd: Document of DocFilename attribute could not be saved: NAME: WHY.\n"},
+};
+
+void PrintTo(const OutputOption& o, std::ostream* os) { *os << o.label; }
+
+using OutputNameCase = std::tuple<OutputOption, StandingCase>;
+
+class PublishOutputName : public PublishCommand, public ::testing::WithParamInterface<OutputNameCase> {};
+
+std::string Filled(std::string text, const std::string& name, const std::string& why = "") {
+    for (size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, name);
+    for (size_t at; (at = text.find("WHY")) != std::string::npos;) text.replace(at, 3, why);
+    return text;
+}
+
+TEST_P(PublishOutputName, KeepsWhatStandsThere) {
+    const OutputOption& option = std::get<0>(GetParam());
+    const StandingCase& c = std::get<1>(GetParam());
+    const std::string name = fProject.File(option.name);
+    const std::string mine = fCache.Path() + "/mine";
+    ASSERT_TRUE(WriteFileText(mine, "the user's own bytes\n"));
+    if (const std::string why = MakeStanding(c, name, mine); !why.empty()) GTEST_SKIP() << why;
+    std::string project = kProject;
+    project.replace(project.find("a.indd"), 6, Filled(option.docFilename, option.name));
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), project));
+    const NameStanding before = NameStandingOf(name);
+    std::optional<FifoReader> reader;
+    if (!FifoOf(c, name).empty()) reader.emplace(FifoOf(c, name));
+
+    const Outcome o =
+        RunLayoutHost(fCache.Path(), "publish " + Filled(option.options, Quote(name)) + " " + ProjectFile(), "", 120);
+    const std::string read = reader ? reader->Stop() : std::string();
+
+    EXPECT_EQ(NameStandingOf(name), before) << "what stood at the name was replaced";
+    if (c.outcome == StandingCase::kRefused) {
+        EXPECT_NE(o.exitCode, 0);
+        EXPECT_NE(
+            o.err.find("layout-host publish: error: " + Filled(option.refused, name, RefusalOf(c, fProject.Path()))),
+            std::string::npos)
+            << o.err;
+        EXPECT_EQ(ReadFileText(mine), "the user's own bytes\n");
+        return;
+    }
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    if (reader) EXPECT_EQ(read.rfind(option.begins, 0), 0u) << "the FIFO's reader got: " << read.substr(0, 64);
+    if (c.outcome == StandingCase::kThrough)
+        EXPECT_EQ(ReadFileText(mine).rfind(option.begins, 0), 0u) << "the link's file was not written";
+    else
+        EXPECT_EQ(ReadFileText(mine), "the user's own bytes\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Standing, PublishOutputName,
+                         ::testing::Combine(::testing::ValuesIn(kOutputOptions), ::testing::ValuesIn(kStandingCases)),
+                         [](const ::testing::TestParamInfo<OutputNameCase>& info) {
+                             return CaseName(std::get<0>(info.param).label) + "_at_" +
+                                    CaseName(std::get<1>(info.param).label);
+                         });
 
 }  // namespace

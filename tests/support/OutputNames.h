@@ -1,0 +1,71 @@
+// What may stand at the name of an output a user or a project names, for
+// the tests of the one rule all outputs keep (FileUtils::FindWritePlace): a
+// character device, a FIFO whose reader takes what is written, the user's
+// own link (to a file, to a link, to a FIFO), a dangling link, another
+// user's link in a shared folder, a socket, a block device.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <ostream>
+#include <string>
+#include <thread>
+
+// One case: what stands at the name and what a write there does.
+struct StandingCase {
+    const char* label;
+    // device, fifo, link, linkToLink, linkToFifo, dangling, othersLink, socket, block
+    const char* kind;
+    enum Outcome { kStreamed, kThrough, kRefused } outcome;
+    // kRefused: the words that say what stands there, FOLDER for the folder
+    // the name is in
+    const char* refusal;
+};
+
+inline void PrintTo(const StandingCase& c, std::ostream* os) { *os << c.label; }
+
+// The cases, in the table every output's test goes through.
+extern const StandingCase kStandingCases[9];
+
+// What stands at a name, to tell that it is still what it was.
+struct NameStanding {
+    bool there = false;
+    mode_t type = 0;  // S_IFMT's part of the mode
+    ino_t inode = 0;
+    dev_t device = 0;      // of a device
+    std::string linkText;  // of a link
+};
+NameStanding NameStandingOf(const std::string& path);
+bool operator==(const NameStanding& a, const NameStanding& b);
+
+// Reads a FIFO to its end on a thread of its own, from the moment it is
+// made: a writer's open finds it there. Stop ends it (a reader that no
+// writer came to included) and gives what it read.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string& path);
+    ~FifoReader();
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    // Waits until a writer has come and gone (or Stop is called elsewhere).
+    std::string Stop();
+
+private:
+    void Read();
+    int fFifo = -1;
+    int fStop[2] = {-1, -1};
+    std::string fBytes;
+    std::thread fThread;
+};
+
+// Makes what the case's kind stands for at `name`; `file` is the user's
+// file the links lead to; for "othersLink" the name's folder is made one
+// all may write in, sticky (1777) as /tmp is. "" when made; else why it
+// cannot be made here (the test skips).
+std::string MakeStanding(const StandingCase& c, const std::string& name, const std::string& file);
+// The FIFO a reader of the case reads (the name, or the one its link leads
+// to); "" for a case without one.
+std::string FifoOf(const StandingCase& c, const std::string& name);
+// The words of the case's refusal with FOLDER filled in.
+std::string RefusalOf(const StandingCase& c, const std::string& folder);
