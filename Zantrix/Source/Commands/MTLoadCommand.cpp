@@ -9,7 +9,8 @@
 // status 0 for a clean run, 1 for a failure, a run that made nothing or no
 // password typed at the prompt, 2 for wrong use, 3 when the run logged an
 // error entry; 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped it,
-// 131 when SIGQUIT stopped the prompt.
+// 131 when SIGQUIT stopped the prompt. Any other signal that ends or stops
+// the process at the prompt does so with the terminal's settings back.
 //
 // The password is the first line of --password-file, else it is asked for
 // on the terminal (without echo), else read from standard input; it is
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "HostCommandList.h"
 #include "HostCommandWords.h"
@@ -78,71 +80,146 @@ int Usage(std::ostream& err, const std::string& message) {
     return 2;
 }
 
-// The signals the prompt takes: the stop signals (HostStop; SIGQUIT among
-// them while the terminal is silent) and SIGTSTP (Ctrl-Z), held while the
-// terminal is silent, let in only while the prompt waits for a key.
-const int kPromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+// The signals the prompt takes while the terminal is silent: every one
+// whose default action ends or stops the process, so that none leaves the
+// terminal silent. The stop signals (HostStop; SIGQUIT among them while the
+// terminal is silent) end the prompt as a stop of the command; those that
+// stop the process (Ctrl-Z, SIGTTIN, SIGTTOU) stop it once the terminal has
+// its settings back; the others (a time limit's SIGALRM, a CPU limit's
+// SIGXCPU, a user's SIGUSR1, ...) end it as they would have, once the
+// terminal has its settings back. They are held while the terminal is
+// silent and let in only while the prompt waits for a key.
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int kSuspendSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+const int kEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+
+template <class Each>
+void ForEachPromptSignal(const Each& each) {
+    for (int signal : kStopSignals) each(signal);
+    for (int signal : kSuspendSignals) each(signal);
+    for (int signal : kEndingSignals) each(signal);
+}
 
 sigset_t PromptSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signal : kPromptSignals) sigaddset(&signals, signal);
+    ForEachPromptSignal([&signals](int signal) { sigaddset(&signals, signal); });
     return signals;
 }
 
 // The terminal while the prompt has it: its settings as they were, the
-// silent ones, and the prompt's words.
+// silent ones, the prompt's words, and the signals the prompt took with
+// what each did before.
 struct PromptTerminal {
+    struct TakenSignal {
+        int signal;
+        struct sigaction before;
+    };
     int fd = -1;
     termios saved{};
     termios quiet{};
     std::string prompt;
+    std::vector<TakenSignal> taken;
+
+    bool Takes(int signal) const {
+        for (const TakenSignal& t : taken)
+            if (t.signal == signal) return true;
+        return false;
+    }
 };
 // The prompt that has the terminal (a process asks once), for the wait.
 PromptTerminal* gPromptTerminal = nullptr;
 
-// A SIGTSTP came while the terminal was silent: the prompt stops the
-// process itself, once the terminal has its settings back.
-std::atomic<bool> gSuspendAsked{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler writes it");
-void OnSuspendSignal(int) { gSuspendAsked.store(true); }
+// A signal that stops the process came while the terminal was silent: the
+// prompt stops the process itself, once the terminal has its settings back.
+std::atomic<int> gSuspendSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
+void OnSuspendSignal(int signal) { gSuspendSignal.store(signal); }
 
-// Stops the process as SIGTSTP does, with the terminal's settings back
-// while it is stopped; once it goes on (SIGCONT) the terminal is silenced
-// again and the prompt asks anew (what was typed before the stop is
-// dropped with the terminal's input). A process group that has no shell to
-// go on with it (orphaned) is not stopped by the system: it asks anew at
-// once.
-void SuspendPrompt(const PromptTerminal& terminal) {
-    tcsetattr(terminal.fd, TCSAFLUSH, &terminal.saved);
+// The first signal that ends the process by its default action (not a
+// stop signal) that came while the terminal was silent.
+std::atomic<int> gEndingSignal{0};
+void OnEndingSignal(int signal) {
+    int none = 0;
+    gEndingSignal.compare_exchange_strong(none, signal);
+}
+
+// Takes the signal with the handler while the prompt has the terminal,
+// when it does its default action now: one that is ignored (as a shell may
+// leave it to a job) or handled elsewhere is left as it is. The others
+// wait while the handler runs, as they wait for each other.
+void TakeSignal(PromptTerminal& terminal, int signal, void (*handler)(int)) {
+    struct sigaction now {};
+    if (sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL) return;
+    struct sigaction ours {};
+    ours.sa_handler = handler;
+    ours.sa_mask = PromptSignals();
+    sigaction(signal, &ours, nullptr);
+    terminal.taken.push_back({signal, now});
+}
+
+// Gives each signal the prompt took what it did before.
+void GiveSignalsBack(PromptTerminal& terminal) {
+    for (const PromptTerminal::TakenSignal& t : terminal.taken) sigaction(t.signal, &t.before, nullptr);
+    terminal.taken.clear();
+}
+
+// Runs the step with the signal let in by its default action, then holds
+// it again with the prompt's handler.
+template <class Step>
+void WithDefaultAction(int signal, const Step& step) {
     struct sigaction byDefault {};
     struct sigaction ours {};
     byDefault.sa_handler = SIG_DFL;
-    sigaction(SIGTSTP, &byDefault, &ours);
-    sigset_t suspend;
-    sigemptyset(&suspend);
-    sigaddset(&suspend, SIGTSTP);
-    raise(SIGTSTP);
+    sigaction(signal, &byDefault, &ours);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    step();
+    pthread_sigmask(SIG_BLOCK, &one, nullptr);
+    sigaction(signal, &ours, nullptr);
+}
+
+// Silences the terminal. A job of the background is stopped first, as a
+// job that sets its terminal is (SIGTTOU by its default action), with the
+// terminal's settings as they were; it silences the terminal once it goes
+// on in the foreground.
+void SilenceTerminal(const PromptTerminal& terminal) {
+    const auto silence = [&terminal] { tcsetattr(terminal.fd, TCSAFLUSH, &terminal.quiet); };
+    if (terminal.Takes(SIGTTOU))
+        WithDefaultAction(SIGTTOU, silence);
+    else
+        silence();
+}
+
+// Stops the process as the signal does (SIGTSTP, SIGTTIN, SIGTTOU), with
+// the terminal's settings back while it is stopped; once it goes on
+// (SIGCONT) the terminal is silenced again and the prompt asks anew (what
+// was typed before the stop is dropped with the terminal's input). A
+// process group that has no shell to go on with it (orphaned) is not
+// stopped by the system: it asks anew at once.
+void SuspendPrompt(const PromptTerminal& terminal, int signal) {
+    tcsetattr(terminal.fd, TCSAFLUSH, &terminal.saved);
     // taken as it is let in: the process stops here until SIGCONT
-    pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
-    pthread_sigmask(SIG_BLOCK, &suspend, nullptr);
-    sigaction(SIGTSTP, &ours, nullptr);
-    tcsetattr(terminal.fd, TCSAFLUSH, &terminal.quiet);
+    WithDefaultAction(signal, [signal] { raise(signal); });
+    SilenceTerminal(terminal);
     std::cerr << terminal.prompt << std::flush;
 }
 
 // Waits for a key with the prompt's signals let in; false once a stop is
-// asked (the signal ends the wait at once: a wait is never taken up
-// again). A signal that another thread of the process takes is seen within
-// a quarter of a second.
+// asked or a signal came that ends the process (the signal ends the wait
+// at once: a wait is never taken up again). A signal that another thread
+// of the process takes is seen within a quarter of a second.
 bool WaitForKeyUnlessStopped(int fd) {
     sigset_t waiting;
     pthread_sigmask(SIG_SETMASK, nullptr, &waiting);
-    for (int signal : kPromptSignals) sigdelset(&waiting, signal);
+    ForEachPromptSignal([&waiting](int signal) { sigdelset(&waiting, signal); });
     const timespec kLookAgain{0, 250 * 1000 * 1000};
     for (;;) {
-        if (HostStop::IsAsked()) return false;
-        if (gSuspendAsked.exchange(false) && gPromptTerminal) SuspendPrompt(*gPromptTerminal);
+        if (HostStop::IsAsked() || gEndingSignal.load() != 0) return false;
+        if (const int suspend = gSuspendSignal.exchange(0); suspend != 0 && gPromptTerminal)
+            SuspendPrompt(*gPromptTerminal, suspend);
         pollfd in{fd, POLLIN, 0};
         const int ready = ppoll(&in, 1, &kLookAgain, &waiting);
         if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
@@ -154,11 +231,13 @@ enum class PasswordEnd { kRead, kNone, kNotTyped, kStopped };
 
 // Reads the password from standard input; on a terminal it asks for it,
 // with echo off. A stop signal ends the reading at once, SIGQUIT (Ctrl-\)
-// among them while the terminal is silent; SIGTSTP (Ctrl-Z) stops the
-// process with the terminal's settings back. The terminal's settings are
-// given back on every way out: the signals are held from before the
-// terminal is silenced until after its settings are back, so that a second
-// one, which ends the process, comes only then.
+// among them while the terminal is silent; SIGTSTP (Ctrl-Z), SIGTTIN and
+// SIGTTOU stop the process with the terminal's settings back; any other
+// signal that ends the process by its default action ends it so, with the
+// terminal's settings back (the partial password wiped). The terminal's
+// settings are given back on every way out: the signals are held from
+// before the terminal is silenced until after its settings are back, so
+// that a second one, which ends the process, comes only then.
 PasswordEnd ReadPassword(const std::string& user, const std::string& url, std::string* password, bool* tooLong) {
     const sigset_t held = PromptSignals();
     sigset_t before;
@@ -168,32 +247,37 @@ PasswordEnd ReadPassword(const std::string& user, const std::string& url, std::s
     prompt.fd = STDIN_FILENO;
     prompt.prompt = "Password for " + user + " at " + url + ": ";
     const bool canSilence = terminal && tcgetattr(STDIN_FILENO, &prompt.saved) == 0;
-    struct sigaction suspendBefore {};
     if (canSilence) {
         prompt.quiet = prompt.saved;
         prompt.quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         prompt.quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &prompt.quiet);
         // every signal that ends or stops the process goes through the prompt
         HostStop::TakeQuitSignal(true);
-        struct sigaction suspend {};
-        suspend.sa_handler = &OnSuspendSignal;
-        // the others wait while it runs, as they wait for each other
-        suspend.sa_mask = held;
-        gSuspendAsked.store(false);
-        sigaction(SIGTSTP, &suspend, &suspendBefore);
+        gSuspendSignal.store(0);
+        gEndingSignal.store(0);
+        for (int signal : kSuspendSignals) TakeSignal(prompt, signal, &OnSuspendSignal);
+        for (int signal : kEndingSignals) TakeSignal(prompt, signal, &OnEndingSignal);
         gPromptTerminal = &prompt;
+        SilenceTerminal(prompt);
     }
     if (terminal) std::cerr << prompt.prompt << std::flush;
     const bool read = MTServerLogIn::ReadBoundedLine(STDIN_FILENO, password, tooLong, &WaitForKeyUnlessStopped);
     const bool stopped = HostStop::IsAsked();
+    const int ending = gEndingSignal.load();
     if (canSilence) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &prompt.saved);
         gPromptTerminal = nullptr;
-        sigaction(SIGTSTP, &suspendBefore, nullptr);
+        // one held until now does what it does outside the prompt
+        GiveSignalsBack(prompt);
     }
     // the prompt's line, which the user did not end
-    if (terminal && (stopped || !read)) std::cerr << "\n" << std::flush;
+    if (terminal && (stopped || ending != 0 || !read)) std::cerr << "\n" << std::flush;
+    if (ending != 0) {
+        MTServerLogIn::Wipe(*password);
+        // as the signal would have ended it: the status of a process it ended
+        WithDefaultAction(ending, [ending] { raise(ending); });
+        ::_exit(HostStop::GetExitStatus(ending));
+    }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     // a second SIGQUIT held until now ends the process as the other stops do
     if (canSilence) HostStop::TakeQuitSignal(false);

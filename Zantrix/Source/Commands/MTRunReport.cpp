@@ -1,5 +1,7 @@
 #include "MTRunReport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -348,6 +350,10 @@ std::vector<AskedFont> FindMissingFonts(const UIDRef& document) {
 MTRunReport::MTRunReport(const char* name, std::ostream& errStream, bool showProgress)
     : command(name), err(errStream), progress(showProgress) {}
 
+MTRunReport::~MTRunReport() {
+    if (progressShown) HostStop::NoteProgressLine(-1);
+}
+
 void MTRunReport::Attach(PELogWriter& log, const std::string& projectFile) {
     project = BaseName(projectFile);
     projectAsGiven = projectFile;
@@ -364,7 +370,15 @@ void MTRunReport::ShowProgress() {
     else
         err << "closing steps: " << closingStep;
     err << "\033[K" << std::flush;
+    if (!progressShown) HostStop::NoteProgressLine(STDERR_FILENO);
     progressShown = true;
+}
+
+void MTRunReport::ClearProgress() {
+    if (!progressShown) return;
+    err << "\r\033[K" << std::flush;
+    progressShown = false;
+    HostStop::NoteProgressLine(-1);
 }
 
 void MTRunReport::ShowClosingStep(TPublisher::ClosingStep step, int32 count, int32 total) {
@@ -669,8 +683,7 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
 }
 
 void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
-    if (progressShown) err << "\r\033[K" << std::flush;
-    progressShown = false;
+    ClearProgress();
     // the warnings go out together, not in pieces of a line
     std::string lines;
     // the masters, and the images kept from before, that could not be
@@ -717,8 +730,7 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
                           const std::string& logFile) {
     // the result begins on a line of its own where the progress shows on
     // the same terminal (a stopped run has no warnings that cleared it)
-    if (progressShown) err << "\r\033[K" << std::flush;
-    progressShown = false;
+    ClearProgress();
     PrintResult(out, result, json);
     bool logWritten = true;
     if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {

@@ -25,9 +25,13 @@
 class MTRunReport {
 public:
     // command: "publish" or "load", for the messages; progress: documents
-    // done of their total, then each Book's closing steps, shown on err (a
-    // terminal).
+    // done of their total, then each Book's closing steps, shown on err
+    // (standard error, a terminal; a second stop signal clears it there,
+    // HostStop::NoteProgressLine).
     MTRunReport(const char* command, std::ostream& err, bool progress);
+    ~MTRunReport();
+    MTRunReport(const MTRunReport&) = delete;
+    MTRunReport& operator=(const MTRunReport&) = delete;
 
     // Reports the entries the log writes from now on. projectFile: the
     // project file the run reads (its documents are counted for the progress).
@@ -123,6 +127,9 @@ private:
     // begins on; 0 when not known.
     int32 FindDocumentLine(const std::string& file);
     void ShowProgress();
+    // Clears the progress where it shows, so that what follows begins on a
+    // line of its own.
+    void ClearProgress();
 
     std::string command;
     std::ostream& err;

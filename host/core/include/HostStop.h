@@ -5,7 +5,8 @@
 // the command looks for it there. A second one ends the process at once, after removing
 // every temporary file of the process (those of the safe writes under way,
 // the held and the noted ones: FileUtils::RemoveTemporaryFilesUnderWay), so
-// no file is left cut (exit status 128 and the signal's number).
+// no file is left cut (exit status 128 and the signal's number), and clears
+// the line of progress a terminal shows (NoteProgressLine).
 #pragma once
 
 namespace HostStop {
@@ -32,7 +33,12 @@ const char* GetSignalName(int signal);
 int GetExitStatus(int signal);
 // Notes a stop as the first signal would (the host's own and tests' use).
 void Ask(int signal);
-// Forgets a stop noted before, and that an output was whole (tests).
+// The terminal (its file descriptor) whose last line shows the progress of
+// a run now, which a second signal clears ("\r" and "ESC [ K") before it
+// ends the process; -1 once no progress shows.
+void NoteProgressLine(int fd);
+// Forgets a stop noted before, that an output was whole and a line of
+// progress (tests).
 void Forget();
 // The command's output is whole (an export printed its JSON): a stop that
 // comes after it no longer changes the command's exit status.

@@ -12,12 +12,19 @@ namespace {
 
 std::atomic<int> gSignal{0};
 std::atomic<bool> gOutputWhole{false};
+std::atomic<int> gProgressLine{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
 
 void OnStopSignal(int signal) {
     int none = 0;
     if (gSignal.compare_exchange_strong(none, signal)) return;
-    // the second: at once, leaving no temporary file of a write under way
+    // the second: at once, leaving no line of progress on the terminal and
+    // no temporary file of a write under way
+    if (const int fd = gProgressLine.load(); fd >= 0) {
+        static const char kClearLine[] = "\r\033[K";
+        const ssize_t written = ::write(fd, kClearLine, sizeof kClearLine - 1);
+        (void)written;  // a terminal gone: nothing to clear
+    }
     FileUtils::RemoveTemporaryFilesUnderWay();
     ::_exit(HostStop::GetExitStatus(signal));
 }
@@ -93,9 +100,12 @@ void Ask(int signal) {
     gSignal.compare_exchange_strong(none, signal);
 }
 
+void NoteProgressLine(int fd) { gProgressLine.store(fd); }
+
 void Forget() {
     gSignal.store(0);
     gOutputWhole.store(false);
+    gProgressLine.store(-1);
 }
 
 void NoteOutputWhole() { gOutputWhole.store(true); }

@@ -2,12 +2,14 @@
 // pseudo-terminal here, its controlling one): the prompt shows with echo
 // off, a stop signal (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP; a second one at
 // once) ends it at once with the stop's status, the end of input (Ctrl-D)
-// says that no password was typed, Ctrl-Z stops it with the terminal as it
-// was and it takes the terminal again when it goes on, and every way out
-// gives the terminal its settings back.
+// says that no password was typed, any other signal that ends a process
+// (SIGALRM, SIGUSR1, ...) ends it as it would, Ctrl-Z, SIGTTIN and SIGTTOU
+// stop it with the terminal as it was and it takes the terminal again when
+// it goes on, and every way out gives the terminal its settings back.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,8 +27,9 @@ struct PromptCase {
     const char* label;
     const char* keys;          // typed at the prompt ("" for none)
     std::vector<int> signals;  // then sent to the process, one after the other
-    int exitCode;
-    const char* says;  // on the terminal after the prompt
+    int exitCode;              // -1: the process did not exit, a signal ended it
+    const char* says;          // on the terminal after the prompt
+    int endedBy = 0;           // the signal that ended the process (0: it exited)
 };
 
 void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.label; }
@@ -42,6 +45,19 @@ const PromptCase kPromptCases[] = {
     {"SIGQUIT after a part of the password", "sec", {SIGQUIT}, 131, "stopped by SIGQUIT"},
     // the prompt's line ended, then why
     {"the end of input (Ctrl-D)", "\x04", {}, 1, ": \r\nlayout-host load: no password was typed\r\n"},
+    // A signal that ends a process by its default action and is no stop
+    // of the command (a time limit's SIGALRM, as `timeout -s ALRM` sends,
+    // a CPU limit's SIGXCPU, a user's SIGUSR1, ...) ends it as it would
+    // have, once the terminal has its settings back and the prompt's line
+    // is ended.
+    {"SIGALRM", "", {SIGALRM}, -1, "9/: \r\n", SIGALRM},
+    {"SIGUSR1", "", {SIGUSR1}, -1, "9/: \r\n", SIGUSR1},
+    {"SIGUSR2", "", {SIGUSR2}, -1, "9/: \r\n", SIGUSR2},
+    {"SIGXCPU", "", {SIGXCPU}, -1, "9/: \r\n", SIGXCPU},
+    {"SIGVTALRM", "", {SIGVTALRM}, -1, "9/: \r\n", SIGVTALRM},
+    {"SIGPROF", "", {SIGPROF}, -1, "9/: \r\n", SIGPROF},
+    {"SIGALRM after a part of the password", "sec", {SIGALRM}, -1, "9/: \r\n", SIGALRM},
+    {"SIGUSR1 twice", "", {SIGUSR1, SIGUSR1}, -1, "9/: \r\n", SIGUSR1},
 };
 
 // The host's terminal: a pseudo-terminal, the test on its other side.
@@ -49,6 +65,15 @@ class OnTerminal : public ::testing::Test {
 protected:
     PseudoTerminal fTerminal;
     const int fMaster = fTerminal.master, fSlave = fTerminal.slave;
+    // the terminal's settings before the host takes it
+    termios fBefore{};
+    const std::string fPrompt = "Password for demo at http://127.0.0.1:9/: ";
+
+    void SetUp() override {
+        ASSERT_TRUE(fTerminal.IsOpen());
+        ASSERT_EQ(0, ::tcgetattr(fSlave, &fBefore));
+        ASSERT_TRUE(fBefore.c_lflag & ECHO);
+    }
 
     // a load that asks for the password on the terminal; nothing listens at
     // the server's address, so the command goes no further than the prompt
@@ -56,6 +81,8 @@ protected:
         HostStart start;
         start.args = {"--cache-root", cache.Path(), "load", "--server", "http://127.0.0.1:9/", "--user", "demo", "{P-1}"};
         start.terminal = fSlave;
+        // a signal whose default action dumps core (SIGXCPU) leaves no file behind
+        start.workingFolder = cache.Path();
         return start;
     }
 
@@ -64,44 +91,53 @@ protected:
         if (keys.empty()) return;
         ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(fMaster, keys.data(), keys.size()));
     }
+
+    // Waits for the prompt (at most the seconds), which shows once the
+    // terminal is silent.
+    void WaitForSilentPrompt(int seconds, std::string* shown) const {
+        ASSERT_TRUE(StartedHost::ReadUntil(fMaster, fPrompt, seconds, shown)) << *shown;
+        termios asking{};
+        ASSERT_EQ(0, ::tcgetattr(fSlave, &asking));
+        EXPECT_FALSE(asking.c_lflag & ECHO);
+    }
+
+    // The terminal has its settings as before the host took it, echo on.
+    void ExpectSettingsBack() const {
+        termios now{};
+        ASSERT_EQ(0, ::tcgetattr(fSlave, &now));
+        EXPECT_EQ(fBefore.c_lflag, now.c_lflag);
+        EXPECT_TRUE(now.c_lflag & ECHO);
+    }
 };
 
 class PasswordPromptTest : public OnTerminal, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(PasswordPromptTest, EndsAtOnceWithTheTerminalAsItWas) {
     const PromptCase& c = GetParam();
-    ASSERT_TRUE(fTerminal.IsOpen());
-    termios before{};
-    ASSERT_EQ(0, ::tcgetattr(fSlave, &before));
-    ASSERT_TRUE(before.c_lflag & ECHO);
     TempDir cache;
     StartedHost host(PromptingLoad(cache));
     ASSERT_TRUE(host.Started());
     std::string shown;
-    ASSERT_TRUE(StartedHost::ReadUntil(fMaster, "Password for demo at ", 300, &shown)) << shown;
-    // the prompt shows once the terminal is silent
-    termios asking{};
-    ASSERT_EQ(0, ::tcgetattr(fSlave, &asking));
-    EXPECT_FALSE(asking.c_lflag & ECHO);
+    ASSERT_NO_FATAL_FAILURE(WaitForSilentPrompt(300, &shown));
 
     ASSERT_NO_FATAL_FAILURE(Type(c.keys));
     for (int signal : c.signals) ::kill(host.Pid(), signal);
     // at once: well within the bound, which only a prompt that goes on waiting reaches
     const int status = host.Wait(60, fMaster, &shown);
     EXPECT_EQ(c.exitCode, ExitCodeOf(status)) << shown;
-    termios after{};
-    ASSERT_EQ(0, ::tcgetattr(fSlave, &after));
-    EXPECT_EQ(before.c_lflag, after.c_lflag);
-    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_EQ(c.endedBy, status >= 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0) << shown;
+    ExpectSettingsBack();
     EXPECT_NE(std::string::npos, shown.find(c.says)) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PasswordPromptTest, ::testing::ValuesIn(kPromptCases), CaseNameOf<&PromptCase::label>());
 
-// Ctrl-Z (or SIGTSTP) at the prompt stops the command, as a job of a shell
-// with job control, with the terminal's settings back while it is stopped;
-// once it goes on (SIGCONT, as `fg` sends) it asks again with echo off, and
-// a stop then still gives the terminal back.
+// Ctrl-Z (or SIGTSTP), and SIGTTIN or SIGTTOU (which stop a job of the
+// background that reads or sets its terminal) at the prompt stop the
+// command, as a job of a shell with job control, with the terminal's
+// settings back while it is stopped; once it goes on (SIGCONT, as `fg`
+// sends) it asks again with echo off, and a stop then still gives the
+// terminal back.
 struct SuspendCase {
     const char* label;
     const char* keys;
@@ -113,49 +149,37 @@ void PrintTo(const SuspendCase& c, std::ostream* os) { *os << c.label; }
 const SuspendCase kSuspendCases[] = {
     {"Ctrl-Z", "\x1a", 0},
     {"SIGTSTP", "", SIGTSTP},
+    {"SIGTTIN", "", SIGTTIN},
+    {"SIGTTOU", "", SIGTTOU},
+    {"SIGTTIN after a part of the password", "sec", SIGTTIN},
 };
 
 class PromptSuspendTest : public OnTerminal, public ::testing::WithParamInterface<SuspendCase> {};
 
 TEST_P(PromptSuspendTest, StopsWithTheTerminalAsItWasAndAsksAgainSilentWhenItGoesOn) {
     const SuspendCase& c = GetParam();
-    ASSERT_TRUE(fTerminal.IsOpen());
-    termios before{};
-    ASSERT_EQ(0, ::tcgetattr(fSlave, &before));
     TempDir cache;
     HostStart start = PromptingLoad(cache);
     start.asJob = true;
     StartedHost host(start);
     ASSERT_TRUE(host.Started());
-    const std::string prompt = "Password for demo at http://127.0.0.1:9/: ";
     std::string shown;
-    ASSERT_TRUE(StartedHost::ReadUntil(fMaster, prompt, 300, &shown)) << shown;
-    termios asking{};
-    ASSERT_EQ(0, ::tcgetattr(fSlave, &asking));
-    EXPECT_FALSE(asking.c_lflag & ECHO);
+    ASSERT_NO_FATAL_FAILURE(WaitForSilentPrompt(300, &shown));
 
     ASSERT_NO_FATAL_FAILURE(Type(c.keys));
     if (c.signal != 0) ::kill(host.Pid(), c.signal);
     ASSERT_TRUE(host.WaitForStop(60)) << shown;
-    termios stopped{};
-    ASSERT_EQ(0, ::tcgetattr(fSlave, &stopped));
-    EXPECT_EQ(before.c_lflag, stopped.c_lflag);
-    EXPECT_TRUE(stopped.c_lflag & ECHO);
+    ExpectSettingsBack();
 
     // on again: the prompt asks anew, the terminal silent before it does
     ASSERT_EQ(0, ::kill(host.Pid(), SIGCONT));
     std::string resumed;
-    ASSERT_TRUE(StartedHost::ReadUntil(fMaster, prompt, 60, &resumed)) << resumed;
-    termios again{};
-    ASSERT_EQ(0, ::tcgetattr(fSlave, &again));
-    EXPECT_FALSE(again.c_lflag & ECHO);
+    ASSERT_NO_FATAL_FAILURE(WaitForSilentPrompt(60, &resumed));
 
     ASSERT_NO_FATAL_FAILURE(Type("\x03"));
     const int status = host.Wait(60, fMaster, &resumed);
     EXPECT_EQ(130, ExitCodeOf(status)) << resumed;
-    termios after{};
-    ASSERT_EQ(0, ::tcgetattr(fSlave, &after));
-    EXPECT_EQ(before.c_lflag, after.c_lflag);
+    ExpectSettingsBack();
     EXPECT_NE(std::string::npos, resumed.find("layout-host load: stopped by SIGINT before it made a file")) << resumed;
 }
 

@@ -3,11 +3,13 @@
 // shows: the result line begins on a line of its own, not after the
 // progress, and the stop message names at most 20 files of each of its
 // lists, then how many more; the result line lists every file made, and
-// --log every file not finished.
+// --log every file not finished. A second signal ends the run at once and
+// leaves no progress on the terminal.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -107,11 +109,15 @@ const StopCase kStopCases[] = {
     {"more documents not finished than are named", OneBook, 40, 30},
 };
 
-class StoppedOnTerminalTest : public ::testing::TestWithParam<StopCase> {
+// A publish run on a terminal: a pseudo-terminal, the test on its other side.
+template <class Case>
+class OnTerminal : public ::testing::TestWithParam<Case> {
 protected:
     PseudoTerminal fTerminal;
     const int fMaster = fTerminal.master, fSlave = fTerminal.slave;
 };
+
+class StoppedOnTerminalTest : public OnTerminal<StopCase> {};
 
 TEST_P(StoppedOnTerminalTest, BeginsTheResultOnALineOfItsOwnAndNamesAScreenfulOfFiles) {
     const StopCase& c = GetParam();
@@ -163,5 +169,58 @@ TEST_P(StoppedOnTerminalTest, BeginsTheResultOnALineOfItsOwnAndNamesAScreenfulOf
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedOnTerminalTest, ::testing::ValuesIn(kStopCases), CaseNameOf<&StopCase::label>());
+
+// Two signals during the run: the first asks for the stop, the second ends
+// the run at once with its status, the line of progress cleared first. Both
+// come while the run is held (SIGSTOP) and the system hands the
+// lower-numbered first once it goes on, so the second comes before the
+// run reaches its next safe point.
+struct SecondSignalCase {
+    const char* label;
+    int first;
+    int second;
+};
+
+void PrintTo(const SecondSignalCase& c, std::ostream* os) { *os << c.label; }
+
+const SecondSignalCase kSecondSignalCases[] = {
+    {"SIGHUP then SIGINT", SIGHUP, SIGINT},
+    {"SIGINT then SIGTERM", SIGINT, SIGTERM},
+};
+
+class SecondSignalOnTerminalTest : public OnTerminal<SecondSignalCase> {};
+
+TEST_P(SecondSignalOnTerminalTest, EndsAtOnceLeavingNoProgressLine) {
+    const SecondSignalCase& c = GetParam();
+    ASSERT_LT(c.first, c.second);
+    ASSERT_TRUE(fTerminal.IsOpen());
+    TempDir cache, project;
+    ASSERT_TRUE(WriteFileText(project.File("project.xml"), BooksOfOne(60)));
+    HostStart start;
+    start.args = {"--cache-root", cache.Path(), "publish", project.File("project.xml")};
+    start.terminal = fSlave;
+    StartedHost host(start);
+    ASSERT_TRUE(host.Started());
+    std::string shown;
+    ASSERT_TRUE(StartedHost::ReadUntil(fMaster, "layout-host publish: document 3 of 60", 300, &shown)) << shown;
+    ASSERT_EQ(0, ::kill(host.Pid(), SIGSTOP));
+    // held: the stop is seen without taking the host's status
+    siginfo_t held{};
+    ASSERT_EQ(0, ::waitid(P_PID, static_cast<id_t>(host.Pid()), &held, WSTOPPED | WEXITED | WNOWAIT));
+    ASSERT_EQ(CLD_STOPPED, held.si_code);
+    ::kill(host.Pid(), c.first);
+    ::kill(host.Pid(), c.second);
+    ::kill(host.Pid(), SIGCONT);
+    const int status = host.Wait(300, fMaster, &shown);
+    EXPECT_EQ(128 + c.second, ExitCodeOf(status)) << shown;
+    const std::vector<std::string> lines = ShownLines(shown);
+    EXPECT_EQ("", LineWith(lines, "layout-host publish: document")) << shown;
+    EXPECT_EQ("", lines.back()) << shown;
+    // at once: not the end of a stopped run
+    EXPECT_EQ("", LineWith(lines, "stopped by")) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SecondSignalOnTerminalTest, ::testing::ValuesIn(kSecondSignalCases),
+                         CaseNameOf<&SecondSignalCase::label>());
 
 }  // namespace
