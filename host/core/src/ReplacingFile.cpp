@@ -627,8 +627,11 @@ void ReplacingFile::Open(const std::string& target, TargetNamer namer) {
         fFailure = "no file named";
         return;
     }
-    WritePlace place =
-        namer == TargetNamer::kSystem ? WritePlace{WritePlace::Kind::kReplace, target} : FindWritePlace(target);
+    WritePlace place;
+    if (namer == TargetNamer::kSystem)
+        place.path = target;  // replaced whole, whatever stands there
+    else
+        place = FindWritePlace(target);
     fPlace = std::move(place.path);
     if (place.kind == WritePlace::Kind::kRefused) {
         Refuse(place.error, place.refusal);
