@@ -786,7 +786,8 @@ void TPublisher::Error(const PMString& function, const PMString& text) {
     if (logWriter) logWriter->WriteError(function, text);
 }
 void TPublisher::ErrorInFull(const PMString& function, const PMString& entry, const PMString& words) {
-    if (!logWriter) return;
+    // told only of an entry that is written
+    if (!logWriter || !logWriter->enabled) return;
     if (errorWordsReceiver) errorWordsReceiver(words);
     Error(function, entry);
 }

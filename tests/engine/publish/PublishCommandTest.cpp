@@ -537,6 +537,28 @@ TEST_F(PublishCommand, NamesTheProjectFolderItCannotWriteInto) {
     EXPECT_EQ(names, std::vector<std::string>{"project.xml"});
 }
 
+// A Document's XML file the run cannot make (the lock file stands there
+// already, the folder cannot be written into) is named with the cause, not
+// the folder; the log keeps the run's entry "Error opening temp file"
+// beside that error.
+TEST_F(PublishCommand, NamesTheXMLFileItCannotMakeWithTheCause) {
+    TempDir cache;
+    const std::string lock = fProject.File("tmpDocXml.lock"), log = cache.File("run.log");
+    ASSERT_TRUE(WriteFileText(lock, ""));
+    ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(fProject.Path().c_str(), 0555), 0);
+    const std::optional<Outcome> o = RunAsBoundUser(cache, "publish --log " + Quote(log) + " " + ProjectFile(), {});
+    ::chmod(fProject.Path().c_str(), 0755);
+    if (!o) GTEST_SKIP() << "no user whom permissions bind";
+    EXPECT_EQ(o->exitCode, 1);
+    EXPECT_EQ(o->err, "layout-host publish: error: " + fProject.File("project.xml") +
+                          ": cannot make the Document's XML file " + fProject.File("tmpDocXml1.xml") +
+                          ": Permission denied.\nlayout-host publish: the run made no file\n");
+    const std::string logged = ReadFileText(log);
+    EXPECT_NE(logged.find(">Error opening temp file</Publish>"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Error opening temp file:"), std::string::npos) << logged;
+}
+
 // A lock file another user's run left in a project folder both may write
 // in (root's, killed outright under the strictest umask): a run of this
 // build left one that the next user takes; one only its owner may open is
