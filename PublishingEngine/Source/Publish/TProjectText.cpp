@@ -43,18 +43,44 @@ void ForEachOccurrence(std::string_view text, std::string_view pattern, Found fo
 
 // The line breaks of the text from the index to the end index, as XML
 // reads them: a CR LF pair or a lone CR counts once.
-int32 CountLineBreaks(std::string_view text, size_t from, size_t to) {
+template <typename Char>
+int32 CountXmlLineBreaks(std::basic_string_view<Char> text, size_t from, size_t to) {
     int32 breaks = 0;
     for (size_t i = from; i < to; ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++breaks;
+        if (text[i] == Char('\n') || (text[i] == Char('\r') && (i + 1 == text.size() || text[i + 1] != Char('\n'))))
+            ++breaks;
     return breaks;
 }
+
+// XML's blanks: space, tab, line feed, carriage return.
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
 TDocumentCutter::TDocumentCutter(std::string_view bytes) : fBytes(bytes) {
     const size_t documents = bytes.find("<Documents");
     if (documents != std::string_view::npos) fFrom = documents + 10;
+}
+
+size_t TDocumentCutter::FindEndTag(size_t from, size_t* after) const {
+    for (size_t at = fBytes.find("</Document", from); at != std::string_view::npos;
+         at = fBytes.find("</Document", at + 1)) {
+        size_t i = at + 10;
+        while (i < fBytes.size() && IsXmlBlank(fBytes[i])) ++i;
+        if (i < fBytes.size() && fBytes[i] == '>') {
+            *after = i + 1;
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+void TDocumentCutter::CountTo(size_t position) {
+    if (position <= fCounted) return;
+    fLine += CountXmlLineBreaks(fBytes, fCounted, position);
+    for (size_t i = fCounted; i < position; ++i)
+        if ((static_cast<unsigned char>(fBytes[i]) & 0xC0) != 0x80) ++fCharacters;
+    fCounted = position;
 }
 
 bool TDocumentCutter::Next(Piece* piece) {
@@ -67,12 +93,26 @@ bool TDocumentCutter::Next(Piece* piece) {
         }
         bool empty = false;
         const size_t tagEnd = FindXmlTagEnd(fBytes, at, empty);
-        const size_t close = empty ? tagEnd : fBytes.find("</Document>", at);
-        if (close == std::string_view::npos) break;  // an element without its end: the cutting stops here
-        fLine += CountLineBreaks(fBytes, fCounted, at);
-        fCounted = at;
-        fFrom = empty ? tagEnd + 1 : close + 11;
-        *piece = Piece{at, fFrom, fLine};
+        size_t after = std::string_view::npos;
+        const size_t close = empty ? tagEnd : FindEndTag(at, &after);
+        CountTo(at);
+        if (close == std::string_view::npos) {
+            // an element without its end: the cutting stops here
+            fShort = true;
+            fShortStart = at;
+            fShortStartCharacter = fCharacters;
+            break;
+        }
+        Piece found;
+        found.start = at;
+        found.close = close;
+        found.end = empty ? tagEnd + 1 : after;
+        found.line = fLine;
+        found.startCharacter = fCharacters;
+        CountTo(found.close);
+        found.closeCharacter = fCharacters;
+        fFrom = found.end;
+        *piece = found;
         return true;
     }
     fFrom = std::string_view::npos;
@@ -93,13 +133,14 @@ TProjectText TProjectText::FromBytes(std::string bytes) {
     TProjectText result;
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         result.fNarrowText = std::move(bytes);
-        result.fFileBytes = true;
+        result.fFileBytes = result.fOfBytes = true;
         return result;
     }
     std::u32string text;
     if (!HostUnicode::DecodeUTF8(bytes, text)) {
         // Latin-1: one character a byte, as the bytes are
         result.fNarrowText = std::move(bytes);
+        result.fOfBytes = true;
         return result;
     }
     bytes = std::string();
@@ -217,6 +258,19 @@ PMString TProjectText::GetAttributeValue(const char* asciiName, int32 start) con
     return GetPatternAttributeValue(start);
 }
 
+PMString TProjectText::GetAttributeValue(const char* asciiName, int32 start, int32* valueAt) const {
+    SetPattern(asciiName);
+    return GetPatternAttributeValue(start, valueAt);
+}
+
+int32 TProjectText::CountLineBreaks(int32 from, int32 to) const {
+    const size_t first = std::max(fForgotten, from < 0 ? size_t(0) : static_cast<size_t>(from));
+    const size_t last = std::min(static_cast<size_t>(Length()), to < 0 ? size_t(0) : static_cast<size_t>(to));
+    if (first >= last) return 0;
+    return fWide ? CountXmlLineBreaks(std::u32string_view(fWideText), first - fBase, last - fBase)
+                 : CountXmlLineBreaks(std::string_view(fNarrowText), first - fBase, last - fBase);
+}
+
 int32 TProjectText::FindMark(Mark mark, int32 start) const {
     if (start >= Length()) return -1;
     if (start < static_cast<int32>(fForgotten)) start = static_cast<int32>(fForgotten);
@@ -246,7 +300,8 @@ int32 TProjectText::FindMark(Mark mark, int32 start) const {
     return found;
 }
 
-PMString TProjectText::GetPatternAttributeValue(int32 start) const {
+PMString TProjectText::GetPatternAttributeValue(int32 start, int32* valueAt) const {
+    if (valueAt) *valueAt = -1;
     const int32 at = Find(fPattern, start);
     if (at < 0) return PMString();
     const int32 equals = FindMark(kEquals, at);
@@ -256,5 +311,6 @@ PMString TProjectText::GetPatternAttributeValue(int32 start) const {
     // text is read.
     const int32 close = FindMark(kQuote, open);
     if (close < 0) return PMString();
+    if (valueAt) *valueAt = open;
     return Substring(open, close - open);
 }

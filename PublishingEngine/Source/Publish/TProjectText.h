@@ -37,27 +37,48 @@ size_t FindXmlTagEnd(std::basic_string_view<Char> text, size_t position, bool& s
 
 // The Documents of a project file's bytes as the publishing run cuts them
 // into their XML files, in file order: after the first "<Documents", each
-// "<Document" that begins no "<Documents" tag, through its "</Document>" or,
-// an empty one ("<Document .../>"), its tag's end. A Document without its end
-// ends the cutting. Each comes with the line (from 1) it begins on, a CR LF
-// pair or a lone CR counted as one line break, as XML reads them. The run and
-// whoever names a Document's place in the file cut it so.
+// "<Document" that begins no "<Documents" tag, through its end tag
+// ("</Document", blanks, tabs or line breaks, ">") or, an empty one
+// ("<Document .../>"), its tag's end. A Document without its end ends the
+// cutting. Each comes with the line (from 1) it begins on, a CR LF pair or
+// a lone CR counted as one line break, as XML reads them, and with its
+// places counted in the characters the bytes encode as UTF-8 as well. The
+// run, its walk through the Books and whoever names a Document's place in
+// the file cut it so.
 class TDocumentCutter {
 public:
     struct Piece {
         size_t start = 0;  // "<Document"
+        size_t close = 0;  // its end tag's "</Document" (an empty one's '>')
         size_t end = 0;    // after its last byte
         int32 line = 0;
+        // the same places in UTF-8 characters (a byte that begins no
+        // character counts for none)
+        size_t startCharacter = 0, closeCharacter = 0;
     };
     explicit TDocumentCutter(std::string_view bytes);
     // The next Document; false when none is left.
     bool Next(Piece* piece);
+    // Whether the cutting ended at a Document without its end; where that
+    // Document begins (bytes, and UTF-8 characters).
+    bool EndedShort() const { return fShort; }
+    size_t GetShortStart() const { return fShortStart; }
+    size_t GetShortStartCharacter() const { return fShortStartCharacter; }
 
 private:
+    // The end tag's "</Document" at or after the position, npos for none;
+    // *after the position after its '>'.
+    size_t FindEndTag(size_t from, size_t* after) const;
+    // Counts the lines and characters up to the position.
+    void CountTo(size_t position);
+
     std::string_view fBytes;
     size_t fFrom = std::string_view::npos;  // where the next search begins (npos: none)
-    size_t fCounted = 0;                    // the lines are counted up to here
+    size_t fCounted = 0;                    // the lines and characters are counted up to here
     int32 fLine = 1;
+    size_t fCharacters = 0;
+    bool fShort = false;
+    size_t fShortStart = 0, fShortStartCharacter = 0;
 };
 
 class TProjectText {
@@ -69,6 +90,10 @@ public:
     // one character each (as PMString reads them), decoded in one step.
     // Bytes that are all ASCII become the text as they are, without a copy.
     static TProjectText FromBytes(std::string bytes);
+    // Whether its positions are those of the file's bytes (bytes that are
+    // not UTF-8, or all ASCII); else they count the characters the bytes
+    // (or a host string) encode.
+    bool IsOfBytes() const { return fOfBytes; }
 
     // Positions stay those of the whole text after a Forget.
     int32 Length() const { return static_cast<int32>(fBase + (fWide ? fWideText.size() : fNarrowText.size())); }
@@ -103,11 +128,17 @@ public:
     // of these is missing.
     PMString GetAttributeValue(const PMString& name, int32 start) const;
     PMString GetAttributeValue(const char* asciiName, int32 start) const;
+    // The same, with the position where the value stands (-1 when it has
+    // none).
+    PMString GetAttributeValue(const char* asciiName, int32 start, int32* valueAt) const;
+    // The line breaks between the positions (CR LF or a lone CR as one, as
+    // XML reads them), of the characters still held.
+    int32 CountLineBreaks(int32 from, int32 to) const;
 
 private:
     // The character at the position (inside the held text).
     // The attribute look-up once the name is in fPattern.
-    PMString GetPatternAttributeValue(int32 start) const;
+    PMString GetPatternAttributeValue(int32 start, int32* valueAt = nullptr) const;
     // The ASCII pattern in fPattern.
     void SetPattern(const char* asciiPattern) const;
     // What a look-up seeks after the name: '="', then the closing '"'.
@@ -125,6 +156,7 @@ private:
 
     bool fWide = false;
     bool fFileBytes = false;   // fNarrowText is the file's bytes, all ASCII
+    bool fOfBytes = false;     // positions are the file's bytes
     size_t fBase = 0;          // the position of the first held character
     size_t fForgotten = 0;     // the position before which nothing is read
     std::string fNarrowText;   // while every character is below 256

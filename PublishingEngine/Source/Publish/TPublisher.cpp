@@ -332,17 +332,20 @@ private:
 // The declaration and each cut Document's place in the project file, in
 // the order of their XML files, with the note of each file for the second
 // stop signal, which removes the files noted; a note is taken back once its
-// file is removed, and the rest when the run ends.
+// file is removed, and the rest when the run ends. A Document whose XML
+// file's name holds a file the run may neither remove nor write (another
+// user's, in a sticky folder) keeps its XML here instead, and that file is
+// left as it is.
 struct TPublisher::CutDocuments {
     PMString folder;
     std::string declaration;
-    std::vector<std::pair<int32, int32>> pieces;  // position and length
-    std::vector<int32> lines;                     // the line each begins on
+    std::vector<std::pair<int32, int32>> pieces;  // position and length (bytes)
     PMString projectName;                         // the project file's name
-    std::vector<FileUtils::TemporaryFileNote> notes;
+    std::vector<FileUtils::TemporaryFileNote> notes;  // none for a Document kept here
+    std::map<size_t, std::string> kept;               // by number: the XML of a Document kept here
     // Removes the numbered XML file (from 1) the run cut, and forgets its note.
     void Remove(size_t number) {
-        if (number < 1 || number > notes.size()) return;
+        if (number < 1 || number > notes.size() || kept.count(number)) return;
         // remove(3) straight, as FileUtils::DeleteFile has std::filesystem
         // do, without making the path's components
         std::remove(UTF8Of(XMLFiles::CutName(folder, number)).c_str());
@@ -782,6 +785,12 @@ void TPublisher::Error(const PMString& text) { Error(FixedText("Publish"), text)
 void TPublisher::Error(const PMString& function, const PMString& text) {
     if (logWriter) logWriter->WriteError(function, text);
 }
+void TPublisher::ErrorInFull(const PMString& function, const PMString& entry, const PMString& words) {
+    // told only of an entry that is written
+    if (!logWriter || !logWriter->enabled) return;
+    if (errorWordsReceiver) errorWordsReceiver(words);
+    Error(function, entry);
+}
 
 bool TPublisher::IsStopping() {
     if (!stopped && stopAsked && stopAsked()) {
@@ -979,36 +988,38 @@ bool TPublisher::HoldProjectFolder(FileUtils::FileLock& lock, const PMString& fo
         }
     }
     if (state == FileUtils::FileLock::State::kLocked) return true;
-    if (lock.IsFileFailure()) {
-        // a lock file that stands there (another user's, say) is named, not the folder
-        PMString text(FixedText("Error opening temp file"));
-        text.Append(": cannot take the lock file ");
-        text.Append(FileUtils::IDFileToPMString(lock.GetFile()));
-        text.Append(PMString(": " + lock.GetFailure() + "."));
-        Error(text);
-        return false;
-    }
-    OwnFileFailed(folder, lock.GetFile(), lock.GetFailure(), lock.GetFailureCode() == 0);
+    // a lock file that stands there (another user's, say) is named, not the folder
+    OwnFileFailed(folder, lock.GetFile(), lock.GetFailure(),
+                  lock.GetFailureCode() == 0 ? OwnFailure::kNotOwn
+                  : lock.IsFileFailure()     ? OwnFailure::kLockFile
+                                             : OwnFailure::kFolder);
     return false;
 }
 
-void TPublisher::OwnFileFailed(const PMString& folder, const IDFile& file, const std::string& why, bool notOwn) {
-    PMString text(FixedText("Error opening temp file"));
-    if (notOwn) {
-        // a name the run keeps for itself holds something else: named, and left
-        text.Append(": ");
-        text.Append(FileUtils::IDFileToPMString(file));
-        text.Append(" is ");
-        text.Append(PMString(why));
-        text.Append(
-            "; the run keeps this name in the project folder for a file of its own, and leaves what stands "
-            "there as it is.");
-    } else {
-        text.Append(": cannot write into the project folder ");
-        text.Append(folder);
-        text.Append(": ");
-        text.Append(PMString(why.empty() ? std::string("it cannot be written") : why));
-        text.Append(".");
+void TPublisher::OwnFileFailed(const PMString& folder, const IDFile& file, const std::string& why, OwnFailure failure) {
+    Info("Error opening temp file");
+    const std::string cause = why.empty() ? std::string("it cannot be written") : why;
+    PMString text;
+    switch (failure) {
+        case OwnFailure::kNotOwn:
+            // a name the run keeps for itself holds something else: named, and left
+            text.Append(FileUtils::IDFileToPMString(file));
+            text.Append(PMString(" is " + why +
+                                 "; the run keeps this name in the project folder for a file of its own, and leaves "
+                                 "what stands there as it is."));
+            break;
+        case OwnFailure::kFolder:
+            text.Append("cannot write into the project folder ");
+            text.Append(folder);
+            text.Append(PMString(": " + cause + "."));
+            break;
+        case OwnFailure::kLockFile:
+        case OwnFailure::kFile:
+            text.Append(failure == OwnFailure::kLockFile ? "cannot take the lock file "
+                                                         : "cannot make the Document's XML file ");
+            text.Append(FileUtils::IDFileToPMString(file));
+            text.Append(PMString(": " + cause + "."));
+            break;
     }
     Error(text);
 }
@@ -1080,41 +1091,61 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     cut.folder = folder;
     cut.projectName = PMString(fs::path(projectPath).filename().string());
     cut.declaration = std::string(declaration);
+    // Every Document is cut: up to the first whose XML file cannot be made
+    // into its file, and each is placed for the Books.
     TDocumentCutter cutter(bytes);
+    std::vector<TDocumentCutter::Piece> pieces;
+    bool cutting = true;
     for (TDocumentCutter::Piece document; cutter.Next(&document);) {
+        pieces.push_back(document);
+        if (!cutting) continue;
         if (IsStopping()) {
             // stopped while cutting: the files cut so far go again
             for (size_t number = 1; number <= cut.notes.size(); ++number) cut.Remove(number);
             return PMString();
         }
         const size_t at = document.start, end = document.end;
-        const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
-        const IDFile cutFile(UTF8Of(XMLFiles::CutName(folder, cut.notes.size() + 1)));
+        const std::string_view xml[] = {declaration, bytes.substr(at, end - at)};
+        const size_t number = cut.notes.size() + 1;
+        const IDFile cutFile(UTF8Of(XMLFiles::CutName(folder, number)));
         // What is not the run's to write is refused before the name is
         // noted, so that a second signal never removes it; noted before it
         // is made, so that a second signal between the two finds it.
         std::string why = FileUtils::DescribeNotOwnFile(cutFile.GetPath());
         if (!why.empty()) {
-            OwnFileFailed(folder, cutFile, why, true);
-            break;
+            OwnFileFailed(folder, cutFile, why, OwnFailure::kNotOwn);
+            cutting = false;
+            continue;
         }
         cut.notes.emplace_back(cutFile.GetPath());
-        const FileUtils::OwnWrite written = FileUtils::WriteOwnFilePieces(cutFile, pieces, 2, &why);
-        if (written != FileUtils::OwnWrite::kWritten) {
+        // A file at the name is the leftover of a run (this user's or
+        // another's, killed): it is made anew.
+        const FileUtils::OwnWrite written = FileUtils::RemakeOwnFilePieces(cutFile, xml, 2, &why);
+        if (written == FileUtils::OwnWrite::kKept) {
+            // another user's leftover that this user may neither remove nor
+            // write: left, and the Document's XML kept for its import
+            cut.notes.back() = FileUtils::TemporaryFileNote();
+            cut.kept.emplace(number, std::string(declaration).append(xml[1]));
+            PMString kept = Join("Document XML kept in memory: ", FileUtils::IDFileToPMString(cutFile));
+            kept.Append(PMString(" holds another run's file, which " + why + "; it is left as it is"));
+            Info(kept);
+        } else if (written != FileUtils::OwnWrite::kWritten) {
             // Nothing of the run's stands there: the note goes, and this
             // Document and the later ones get no XML file (they are not
             // built, and their earlier files stay as they were).
             cut.notes.pop_back();
-            OwnFileFailed(folder, cutFile, why, written == FileUtils::OwnWrite::kNotOwn);
-            break;
+            OwnFileFailed(folder, cutFile, why,
+                          written == FileUtils::OwnWrite::kNotOwn ? OwnFailure::kNotOwn : OwnFailure::kFile);
+            cutting = false;
+            continue;
         }
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
-        cut.lines.push_back(document.line);
     }
     const size_t cutFiles = cut.notes.size();
     Info("Freeing buffer");
     file.reset();
     TProjectText text = TProjectText::FromBytes(std::move(buffer));
+    const DocumentPlaces documents = PlaceDocuments(pieces, cutter, text.IsOfBytes());
 
     const int32 declEnd = text.Find("?>", std::max(0, text.Find("<?xml", 0)));
     const int32 projectIndex = declEnd < 0 ? -1 : text.Find("<Project", declEnd + 2);
@@ -1132,8 +1163,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         ~EndOfCut() { publisher->cutDocuments = nil; }
     } endOfCut{this};
     const K2Vector<PMString> results =
-        PublishBooks(text, snapshot, PMString(projectPath), XMLFiles(folder, cutFiles), useMM, snapshotFile, resolution,
-                     wholePage, closeDocuments, projectIndex);
+        PublishBooks(text, documents, snapshot, PMString(projectPath), XMLFiles(folder, cutFiles), useMM, snapshotFile,
+                     resolution, wholePage, closeDocuments, projectIndex);
     PMString joined;
     for (const PMString& r : results) {
         joined.Append(r);
@@ -1151,14 +1182,31 @@ K2Vector<PMString> TPublisher::PublishAllBooks(const PMString& projectText, int1
                                                PMString resolution, int16 wholePage, int16 closeDocuments,
                                                int32 projectIndex) {
     TProjectText text(projectText);
-    return PublishBooks(text, snapshot, projectFile, XMLFiles(tempFiles), useMM, snapshotFile, resolution, wholePage,
-                        closeDocuments, projectIndex);
+    // the Documents as the text's characters encode them
+    const std::string bytes = projectText.GetUTF8String();
+    TDocumentCutter cutter(bytes);
+    std::vector<TDocumentCutter::Piece> pieces;
+    for (TDocumentCutter::Piece document; cutter.Next(&document);) pieces.push_back(document);
+    return PublishBooks(text, PlaceDocuments(pieces, cutter, false), snapshot, projectFile, XMLFiles(tempFiles), useMM,
+                        snapshotFile, resolution, wholePage, closeDocuments, projectIndex);
 }
 
-K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, const PMString& projectFile,
-                                            const XMLFiles& tempFiles, int16 useMM, const PMString& snapshotFile,
-                                            const PMString& resolution, int16 wholePage, int16 closeDocuments,
-                                            int32 projectIndex) {
+TPublisher::DocumentPlaces TPublisher::PlaceDocuments(const std::vector<TDocumentCutter::Piece>& pieces,
+                                                      const TDocumentCutter& cutter, bool ofBytes) {
+    const auto at = [ofBytes](size_t byte, size_t character) { return static_cast<int32>(ofBytes ? byte : character); };
+    DocumentPlaces documents;
+    documents.places.reserve(pieces.size());
+    for (const TDocumentCutter::Piece& piece : pieces)
+        documents.places.push_back(
+            DocumentPlace{at(piece.start, piece.startCharacter), at(piece.close, piece.closeCharacter), piece.line});
+    if (cutter.EndedShort()) documents.shortAt = at(cutter.GetShortStart(), cutter.GetShortStartCharacter());
+    return documents;
+}
+
+K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, const DocumentPlaces& documents, int16 snapshot,
+                                            const PMString& projectFile, const XMLFiles& tempFiles, int16 useMM,
+                                            const PMString& snapshotFile, const PMString& resolution, int16 wholePage,
+                                            int16 closeDocuments, int32 projectIndex) {
     K2Vector<PMString> results;
     const int32 booksAt = projectIndex < 0 ? -1 : text.Find("<Books", projectIndex);
     if (booksAt < 0) return results;
@@ -1179,7 +1227,8 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         }
     } endOfRun{this};
 
-    int32 number = 0;  // the Document number over the whole file
+    int32 number = 0;  // the number of the last Document begun, over the whole file
+    size_t next = 0;   // the place of the next Document
     bool snapshotTaken = false;
     for (int32 bookAt = text.Find("<Book", booksAt + 6); bookAt >= 0;) {
         BookRun run;
@@ -1249,29 +1298,23 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         run.exportSWF = EqualsIgnoringCase(attr("ExportSWF"), "True") ? 1 : 0;
         Info("start of publish all documents");
 
+        // The Book's Documents are those placed after its "<Documents" and
+        // before its end, each numbered by its place in the file.
         const int32 documentsAt = text.Find("<Documents", bookAt);
         if (documentsAt >= 0 && documentsAt < run.bookEnd) {
-            for (int32 search = documentsAt + 10;;) {
-                const int32 at = text.Find("<Document", search);
-                if (at < 0 || at >= run.bookEnd) break;
-                if (text.IsAt("<Documents", at)) {
-                    search = at + 1;
-                    continue;
-                }
+            const std::vector<DocumentPlace>& places = documents.places;
+            while (next < places.size() && places[next].start < documentsAt + 10) ++next;
+            for (; next < places.size() && places[next].start < run.bookEnd; ++next) {
                 if (IsStopping()) break;
-                ++number;
-                bool empty = false;
-                const int32 tagEnd = text.FindTagEnd(at, empty);
-                const int32 close = empty ? tagEnd : text.Find("</Document", at);
-                if (close < 0) {
-                    // A Document without its end ends the reading here.
-                    readingEnds = true;
+                number = static_cast<int32>(next + 1);
+                ReportProgress(number - 1, static_cast<int32>(tempFiles.size()));
+                if (!PublishDocument(text, run, places[next], number, tempFiles)) {
+                    ++next;
                     break;
                 }
-                ReportProgress(number - 1, static_cast<int32>(tempFiles.size()));
-                if (!PublishDocument(text, run, at, close, number, tempFiles)) break;
-                search = close;
             }
+            // A Document without its end ends the reading here.
+            if (documents.shortAt >= documentsAt + 10 && documents.shortAt < run.bookEnd) readingEnds = true;
         }
         FinishBook(run, results);
         if (readingEnds) break;
@@ -1287,9 +1330,10 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
     return results;
 }
 
-bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
+bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, const DocumentPlace& place, int32 number,
                                  const XMLFiles& tempFiles) {
     const PMString& folder = run.projectFolder;
+    const int32 documentIndex = place.start;
     Info(kPublishingDocument);
     // Each document of a Book without export names gets its own names.
     // They differ in their extension only, so the Document's Name and
@@ -1326,7 +1370,11 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     } else if (run.keepsSWFNames) {
         swfFile = run.bookDocSWF;
     }
-    const PMString master = GetFullPath(text.GetAttributeValue("MasterFilename", documentIndex), folder);
+    // where the master's value stands: its line, for the error that it is missing
+    int32 masterAt = -1;
+    const PMString master = GetFullPath(text.GetAttributeValue("MasterFilename", documentIndex, &masterAt), folder);
+    const int32 masterLine =
+        master.IsEmpty() || masterAt < 0 ? 0 : place.line + text.CountLineBreaks(place.start, masterAt);
     PMString docFile = GetFullPath(text.GetAttributeValue("DocFilename", documentIndex), folder);
     if (docFile.IsEmpty()) docFile = compileFileName(".indd");
     // The Document's XML, taken before the text lets it go: the import
@@ -1334,7 +1382,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     std::string cutXML = GetCutDocumentXML(text, number);
     // The run reads on from the Document's end (or the Book's, when that
     // comes first) and nothing before it.
-    text.Forget(std::min(documentEnd, run.bookEnd));
+    text.Forget(std::min(place.close, run.bookEnd));
     Info(Join("document filename: ", docFile));
 
     const IDFile documentFile(UTF8Of(docFile));
@@ -1359,17 +1407,16 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     } else {
         const IDFile masterFile(master);
         if (!AFile::Exists(masterFile)) {
-            // the master looked for, and where the project file names it
-            PMString text = Join("Document of MasterFilename attribute not found: ", master);
-            const size_t k = static_cast<size_t>(number);
-            if (cutDocuments && k >= 1 && k <= cutDocuments->lines.size()) {
-                text.Append(FixedText(" ("));
-                text.Append(cutDocuments->projectName);
-                text.Append(Join(" line ", static_cast<int64>(cutDocuments->lines[k - 1])));
-                text.Append(FixedText(")"));
+            // told with the master looked for, and where the project file names it
+            PMString words = Join("Document of MasterFilename attribute not found: ", master);
+            if (cutDocuments && masterLine > 0) {
+                words.Append(FixedText(" ("));
+                words.Append(cutDocuments->projectName);
+                words.Append(Join(" line ", static_cast<int64>(masterLine)));
+                words.Append(FixedText(")"));
             }
-            text.Append(FixedText("."));
-            Error(text);
+            words.Append(FixedText("."));
+            ErrorInFull(FixedText("Publish"), FixedText("Document of MasterFilename attribute not found."), words);
             return failed();
         }
         if (IsFileAlreadyOpen(masterFile, nil)) {
@@ -1485,6 +1532,8 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
 
 std::string TPublisher::GetCutDocumentXML(const TProjectText& text, int32 number) const {
     if (!cutDocuments || number < 1 || static_cast<size_t>(number) > cutDocuments->pieces.size()) return std::string();
+    const auto kept = cutDocuments->kept.find(static_cast<size_t>(number));
+    if (kept != cutDocuments->kept.end()) return kept->second;
     const std::pair<int32, int32>& piece = cutDocuments->pieces[static_cast<size_t>(number) - 1];
     const std::string_view bytes = text.GetFileBytes(piece.first, piece.second);
     if (bytes.empty()) return std::string();
@@ -1893,9 +1942,11 @@ bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& ta
     Info(Join("exporting document to PDF: ", exportPDF));
     const PMString setting = tag.GetAttributeValue("PDFExportSetting", 0);
     if (missingFonts > 0) {
-        PMString text = Join("Missing fonts, filename ", pdfFile);
-        AppendFontNames(text, HostFonts::GetMissingFonts(document));
-        Error(text);
+        // the entry as it stands; told with the fonts' names
+        PMString words = Join("Missing fonts, filename ", pdfFile);
+        const PMString entry(words);
+        AppendFontNames(words, HostFonts::GetMissingFonts(document));
+        ErrorInFull(FixedText("Publish"), entry, words);
     }
     if (HostPDFExport::CountPresets() < 1) return kFalse;
     if (!ClaimOutput(pdfFile, FixedText("Publish"), "Document could not be exported to PDF")) return kFalse;
@@ -1957,11 +2008,13 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 m
     const PMString preset = TProjectText(bookTag).GetAttributeValue("PDFExportSetting", 0);
     if (pdfFile.IsEmpty()) return kFalse;
     if (missingFonts > 0) {
-        PMString text("Missing fonts filename ");
-        text.Append(pdfFile);
-        if (bookMissingFonts) AppendFontNames(text, *bookMissingFonts);
-        text.Append(".");
-        Error(FixedText("ExportBookToPDF"), text);
+        // the entry as it stands; told with the fonts' names
+        PMString entry = Join("Missing fonts filename ", pdfFile);
+        PMString words(entry);
+        entry.Append(FixedText("."));
+        if (bookMissingFonts) AppendFontNames(words, *bookMissingFonts);
+        words.Append(FixedText("."));
+        ErrorInFull(FixedText("ExportBookToPDF"), entry, words);
     }
     if (!ClaimOutput(pdfFile, FixedText("ExportBookToPDF"), "Book could not be exported to PDF")) return kFalse;
     return ExportBookToPDF(book, pdfFile, preset);

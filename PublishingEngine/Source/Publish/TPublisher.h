@@ -109,6 +109,12 @@ public:
     // before it cuts the project file; stopAsked is asked while it waits.
     // Empty: nobody is told.
     std::function<void(const PMString& folder)> waitingReceiver;
+    // Told, right before an error entry that the log keeps in its fixed
+    // words, that error in full: with what the run knows besides (the
+    // master it looked for and the project file's line where the value
+    // stands, the fonts missing). A reporter tells these words in place of
+    // the entry's text. Empty: nobody is told.
+    std::function<void(const PMString& words)> errorWordsReceiver;
     // The lock file Publish holds in the project folder while it runs
     // (FileUtils::FileLock: never written, let go and removed when the run
     // ends; a killed run's lock goes with its process, its file stays for
@@ -165,6 +171,25 @@ public:
     PMString SnapPage(const UIDRef& document, IDType<UID_tag> page, PMString file, PMString resolution);
 
 private:
+    // A Document's place in the project text (TDocumentCutter's, in the
+    // text's positions): its "<Document", its end tag (an empty one's '>'),
+    // and the line it begins on.
+    struct DocumentPlace {
+        int32 start = 0;
+        int32 close = 0;
+        int32 line = 0;
+    };
+    // The Documents of a project text in file order, and where a Document
+    // without its end begins (-1: none).
+    struct DocumentPlaces {
+        std::vector<DocumentPlace> places;
+        int32 shortAt = -1;
+    };
+    // The Documents the cutter found (pieces, all it gave), in the
+    // positions of a text that counts the bytes (ofBytes) or the characters
+    // they encode as UTF-8.
+    static DocumentPlaces PlaceDocuments(const std::vector<TDocumentCutter::Piece>& pieces,
+                                         const TDocumentCutter& cutter, bool ofBytes);
     struct BookRun;
     class XMLFiles;
     class RunFiles;
@@ -202,10 +227,13 @@ private:
     // holds it; false (an error entry said why, unless the run was stopped
     // while it waited) when it cannot.
     bool HoldProjectFolder(FileUtils::FileLock& lock, const PMString& folder);
-    // The error entry of a file of the run's own in the project folder that
-    // could not be written: what stands at its name (notOwn), else the
-    // folder and the reason.
-    void OwnFileFailed(const PMString& folder, const IDFile& file, const std::string& why, bool notOwn);
+    // A file of the run's own in the project folder that could not be
+    // made: the information entry "Error opening temp file", then an error
+    // entry of its own that names what stands at its name (kNotOwn), the
+    // folder that cannot be written into (kFolder), or the lock file or the
+    // Document's XML file that cannot be made, with the reason.
+    enum class OwnFailure { kNotOwn, kFolder, kLockFile, kFile };
+    void OwnFileFailed(const PMString& folder, const IDFile& file, const std::string& why, OwnFailure failure);
     // The XML file of the numbered Document as Publish wrote it, when the
     // text still holds it as the file's bytes; "" otherwise.
     std::string GetCutDocumentXML(const TProjectText& text, int32 number) const;
@@ -218,15 +246,20 @@ private:
     // XML: masters and the files they link to, images and scripts.
     void CollectInputs(const TProjectText& text, const PMString& folder, RunFiles& files);
     // The text lets go of what the run has passed.
-    K2Vector<PMString> PublishBooks(TProjectText& text, int16 snapshot, const PMString& projectFile,
-                                    const XMLFiles& tempFiles, int16 useMM, const PMString& snapshotFile,
-                                    const PMString& resolution, int16 wholePage, int16 closeDocuments,
-                                    int32 projectIndex);
+    // Each Book takes its Documents from the places, in order, each
+    // numbered by its place in the list (from 1).
+    K2Vector<PMString> PublishBooks(TProjectText& text, const DocumentPlaces& documents, int16 snapshot,
+                                    const PMString& projectFile, const XMLFiles& tempFiles, int16 useMM,
+                                    const PMString& snapshotFile, const PMString& resolution, int16 wholePage,
+                                    int16 closeDocuments, int32 projectIndex);
     // false: the Book's remaining Documents are not handled. Once the
     // Document's attributes are read, the text before its end (the
     // position of its end tag) is let go.
-    bool PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
+    bool PublishDocument(TProjectText& text, BookRun& run, const DocumentPlace& place, int32 number,
                          const XMLFiles& tempFiles);
+    // An error entry that the log keeps in its fixed words, told in full
+    // (errorWordsReceiver) first.
+    void ErrorInFull(const PMString& function, const PMString& entry, const PMString& words);
     // Adds the document to the Book's book, which is made with its first
     // document (and saved at the closing steps).
     void AddToBook(BookRun& run, const IDFile& documentFile);

@@ -192,6 +192,7 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     // A signal stops the run at its next safe point.
     publisher.stopAsked = [] { return HostStop::IsAsked(); };
     publisher.waitingReceiver = [&](const PMString& folder) { report.ReportWaiting(folder); };
+    publisher.errorWordsReceiver = [&](const PMString& words) { report.TakeErrorWords(words); };
     // The snapshot goes where the user's path leads from the current folder;
     // the run tells nothing of it, so the file is looked at before and after.
     if (snapshot) snapshotFile = AbsolutePath(snapshotFile);

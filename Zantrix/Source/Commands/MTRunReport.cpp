@@ -461,10 +461,13 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
     static const PMString kProjectNotFoundText(TPublisher::kProjectNotFound);
     // The run's entry for a project file it cannot open is told with the
     // cause, as the file is now (the log keeps the entry as it is).
-    const std::string words =
-        documentsStarted == 0 && text == kProjectNotFoundText
-            ? "the project file cannot be read: " + FileUtils::DescribeUnreadable(IDFile(projectAsGiven))
-            : text.GetUTF8String();
+    // An entry the run told in full words is told in them.
+    std::string words = std::move(nextErrorWords);
+    nextErrorWords.clear();
+    if (words.empty())
+        words = documentsStarted == 0 && text == kProjectNotFoundText
+                    ? "the project file cannot be read: " + FileUtils::DescribeUnreadable(IDFile(projectAsGiven))
+                    : text.GetUTF8String();
     // Before the first document an error concerns the project file as a
     // whole (it cannot be read, say): it is named as it was given.
     const std::string document = !currentDocument.empty() ? currentDocument
@@ -477,6 +480,8 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
     err.write(line.data(), static_cast<std::streamsize>(line.size()));
     ShowProgress();
 }
+
+void MTRunReport::TakeErrorWords(const PMString& words) { nextErrorWords = words.GetUTF8String(); }
 
 void MTRunReport::ReportWaiting(const PMString& folder) {
     std::string line = progressShown ? "\r\033[K" : "";

@@ -43,6 +43,10 @@ public:
     // Tells on err that the run waits for another run that publishes into
     // the folder (TPublisher::waitingReceiver).
     void ReportWaiting(const PMString& folder);
+    // Takes the words of the error entry the run writes next
+    // (TPublisher::errorWordsReceiver): err and --json tell them in place
+    // of the entry's text, which the log keeps.
+    void TakeErrorWords(const PMString& words);
     // Logs each master and image the downloads before the run could not
     // fetch (MTTransfer::GetLinkFailures), "the image NAME (LowResSrc) could
     // not be downloaded: CAUSE" (an information entry, "Download"), and
@@ -149,6 +153,8 @@ private:
     bool runStopped = false;
     bool runEnded = false;
     std::vector<Entry> errors;
+    // the words of the next error entry ("" for its own text)
+    std::string nextErrorWords;
     std::vector<Warning> warnings;
     // The documents looked over, by file, each with its findings not printed
     // yet: found by hashing the path (a run's paths share a long folder,

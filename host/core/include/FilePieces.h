@@ -30,8 +30,8 @@ const char* DescribeNotOwnKind(const struct stat& info, bool severalNames);
 // for a regular file (of one name, when severalNames is asked) or no file.
 std::string DescribeNotOwnFile(const std::string& path, bool severalNames = true);
 
-// What WriteOwnFilePieces made of the file.
-enum class OwnWrite { kWritten, kNotOwn, kFailed };
+// What WriteOwnFilePieces and RemakeOwnFilePieces made of the file.
+enum class OwnWrite { kWritten, kNotOwn, kFailed, kKept };
 // Creates or replaces the file with the pieces as WriteFilePieces does, but
 // only a regular file of its own name: a symbolic link at the name (its
 // target is never opened), a folder, FIFO, device or socket, or a file of
@@ -41,5 +41,18 @@ enum class OwnWrite { kWritten, kNotOwn, kFailed };
 // cannot be made or written whole: *why and the thread's last write failure
 // give the system's words.
 OwnWrite WriteOwnFilePieces(const IDFile& file, const std::string_view* pieces, size_t count, std::string* why);
+
+// Makes the file anew with the pieces, for a caller to whom a regular file
+// of one name at the path is its own whoever made it (a file of a name it
+// keeps for itself, left by a run of another user, say): that file is
+// removed and the file made new (never through a link put there
+// meanwhile), so a file the caller may not open does not keep it from the
+// name; where the folder lets it not be removed (another user's file in a
+// sticky folder, a folder the caller may not write into), it is written in
+// place when the caller may, and else left as it is: kKept, *why saying
+// why. What is not a regular file of one name is refused and left as it is
+// (kNotOwn), as WriteOwnFilePieces does; kFailed when the file cannot be
+// made or written whole (the system's words in *why).
+OwnWrite RemakeOwnFilePieces(const IDFile& file, const std::string_view* pieces, size_t count, std::string* why);
 
 }  // namespace FileUtils

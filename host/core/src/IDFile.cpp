@@ -269,6 +269,33 @@ int OpenOwnFile(const std::string& path, int access, bool severalNames, std::str
     return fd;
 }
 
+namespace {
+// A write that failed with the error: noted, *why the system's words.
+OwnWrite FailWrite(int error, std::string* why) {
+    NoteWriteFailure(error);
+    if (why) *why = GetLastWriteFailure();
+    return OwnWrite::kFailed;
+}
+
+// Writes the pieces into the open file and closes it: kWritten, else
+// kFailed with the system's words.
+OwnWrite WriteOwnAndClose(int fd, const IDFile& file, const std::string_view* pieces, size_t count, std::string* why) {
+    if (WriteAndClose(fd, file, pieces, count)) return OwnWrite::kWritten;
+    if (why) *why = GetLastWriteFailure();
+    return OwnWrite::kFailed;
+}
+
+// The same into the file open at fd from its start, cut to the pieces.
+OwnWrite WriteFromStart(int fd, const IDFile& file, const std::string_view* pieces, size_t count, std::string* why) {
+    if (::ftruncate(fd, 0) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        return FailWrite(failure, why);
+    }
+    return WriteOwnAndClose(fd, file, pieces, count, why);
+}
+}  // namespace
+
 OwnWrite WriteOwnFilePieces(const IDFile& file, const std::string_view* pieces, size_t count, std::string* why) {
     if (why) why->clear();
     if (file.IsEmpty()) {
@@ -285,16 +312,49 @@ OwnWrite WriteOwnFilePieces(const IDFile& file, const std::string_view* pieces, 
         if (why) *why = refusal;
         return error == 0 ? OwnWrite::kNotOwn : OwnWrite::kFailed;
     }
-    if (::ftruncate(fd, 0) != 0) {
-        const int failure = errno;
-        ::close(fd);
-        NoteWriteFailure(failure);
-        if (why) *why = GetLastWriteFailure();
+    return WriteFromStart(fd, file, pieces, count, why);
+}
+
+OwnWrite RemakeOwnFilePieces(const IDFile& file, const std::string_view* pieces, size_t count, std::string* why) {
+    if (why) why->clear();
+    if (file.IsEmpty()) {
+        if (why) *why = "no file named";
         return OwnWrite::kFailed;
     }
-    if (WriteAndClose(fd, file, pieces, count)) return OwnWrite::kWritten;
-    if (why) *why = GetLastWriteFailure();
-    return OwnWrite::kFailed;
+    const std::string& path = file.GetPath();
+    const auto refused = [&](const char* kind) {
+        if (why) *why = kind;
+        return OwnWrite::kNotOwn;
+    };
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (const char* kind = NotOwnKind(info, true)) return refused(kind);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            const int kept = errno;
+            if (kept != EPERM && kept != EACCES && kept != EROFS) return FailWrite(kept, why);
+            // Not to be removed: written in place where the caller may.
+            std::string refusal;
+            int error = 0;
+            const int fd = OpenOwnFile(path, O_WRONLY, true, &refusal, &error);
+            if (fd >= 0) return WriteFromStart(fd, file, pieces, count, why);
+            if (error == 0) return refused(refusal.c_str());
+            if (error != EPERM && error != EACCES && error != EROFS) return FailWrite(error, why);
+            if (why)
+                *why = std::string("it may be neither removed (") + std::strerror(kept) + ") nor written (" +
+                       std::strerror(error) + ")";
+            return OwnWrite::kKept;
+        }
+    }
+    // Made new: O_EXCL, so a link or a file put at the name meanwhile is
+    // never opened.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int failure = errno;
+        if (failure == EEXIST && ::lstat(path.c_str(), &info) == 0)
+            if (const char* kind = NotOwnKind(info, true)) return refused(kind);
+        return FailWrite(failure, why);
+    }
+    return WriteOwnAndClose(fd, file, pieces, count, why);
 }
 
 std::string DescribeUnreadable(const IDFile& file) {

@@ -130,7 +130,9 @@ TEST_P(CutName, ThatHoldsNoFileOfTheRunIsRefusedAndLeftAsItIs) {
 
     EXPECT_EQ(Publish(WriteProject(Project("a", 3))), std::vector<std::string>{"a1.indd"});
 
-    EXPECT_EQ(Errors(), std::vector<std::string>{"Error opening temp file: " + name + " is " + c.why +
+    // the log's entry as it stands, and an error of its own that names what stands there
+    EXPECT_TRUE(HasInfo("Error opening temp file"));
+    EXPECT_EQ(Errors(), std::vector<std::string>{name + " is " + c.why +
                                                  "; the run keeps this name in the project folder for a file of its "
                                                  "own, and leaves what stands there as it is."});
     EXPECT_EQ(Standing(name), before);
@@ -153,13 +155,55 @@ TEST_F(CutFiles, ARunRefusesALinkAtItsLockFilesName) {
     ASSERT_TRUE(WriteFileText(users, "the user's words"));
     ASSERT_EQ(::symlink(users.c_str(), lock.c_str()), 0);
     EXPECT_EQ(Publish(WriteProject(Project("a", 2))), std::vector<std::string>{});
-    EXPECT_EQ(Errors(), std::vector<std::string>{"Error opening temp file: " + lock +
-                                                 " is a symbolic link; the run keeps this name in the project folder "
-                                                 "for a file of its own, and leaves what stands there as it is."});
+    EXPECT_TRUE(HasInfo("Error opening temp file"));
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{lock + " is a symbolic link; the run keeps this name in the project folder "
+                                              "for a file of its own, and leaves what stands there as it is."});
     EXPECT_EQ(ReadFileText(users), "the user's words");
     EXPECT_EQ(std::filesystem::read_symlink(lock).string(), users);
     EXPECT_FALSE(Exists(InFolder("tmpDocXml1.xml")));
 }
+
+// A Document ends at its end tag, blanks before its '>' included: each of
+// three Documents, the first ending so, is cut into its own XML file and
+// makes a document of its own words, in a project of ASCII (read from the
+// text the run holds) and in one that is not (read from its XML files).
+struct EndTagCase {
+    const char* label;
+    const char* endTag;  // of the first Document
+    bool ascii;
+};
+
+const EndTagCase kEndTags[] = {
+    {"ABlank", "</Document >", true},
+    {"ATab", "</Document\t>", true},
+    {"ALineBreak", "</Document\n>", true},
+    {"CRLFAndBlanks", "</Document\r\n  >", true},
+    {"ABlankInAProjectNotOfASCII", "</Document >", false},
+    {"ALineBreakInAProjectNotOfASCII", "</Document\n>", false},
+};
+
+class EndTag : public CutFiles, public ::testing::WithParamInterface<EndTagCase> {};
+
+TEST_P(EndTag, WithBlanksEndsItsDocumentAndEachDocumentIsMadeOfItsOwn) {
+    const EndTagCase& c = GetParam();
+    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project><Books><Book Name=\"") +
+                      (c.ascii ? "Books" : "B\u00fccher") + "\"><Documents>\n";
+    for (int k = 1; k <= 3; ++k) {
+        const std::string id = std::to_string(k);
+        xml += "<Document Name=\"d" + id + "\" QuorvaneID=\"d-" + id + "\" DocFilename=\"d" + id +
+               ".indd\"><Pages><Page Number=\"1\"><TextFrame X=\"10\" Y=\"10\" Width=\"80\" Height=\"40\" "
+               "Z-Index=\"1\"><ParagraphStyle>project d document " +
+               id + "</ParagraphStyle></TextFrame></Page></Pages>" + (k == 1 ? c.endTag : "</Document>") + "\n";
+    }
+    xml += "</Documents></Book></Books></Project>\n";
+    EXPECT_EQ(Publish(WriteProject(xml)), (std::vector<std::string>{"d1.indd", "d2.indd", "d3.indd"}));
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    ExpectBuiltFromTheirOwnXML("d", 3);
+    ExpectNoneOfTheRunsFilesLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndTag, ::testing::ValuesIn(kEndTags), CaseNameOf<&EndTagCase::label>());
 
 // A second run in the folder, begun while the first is under way (here
 // from the first's own progress, between its first and second Document),

@@ -367,11 +367,12 @@ TEST_F(PublishCommand, ARunWithAnErrorEntryExitsNonZeroAndStillPrintsTheResult) 
         EXPECT_EQ(o.exitCode, 3) << options;
         EXPECT_EQ(o.out, fProject.File("b.indd") + ";\n") << options;
     }
-    // The master is named as the run looked for it, with the project
-    // file's line of its Document.
+    // The log keeps the entry as it stands; standard error names the
+    // master as the run looked for it, with the project file's line.
     const std::string notFound =
         "Document of MasterFilename attribute not found: " + fProject.File("missing.indd") + " (partial.xml line 3).";
-    EXPECT_NE(ReadFileText(log).find(notFound), std::string::npos);
+    EXPECT_NE(ReadFileText(log).find(">Document of MasterFilename attribute not found.</melding>"), std::string::npos);
+    EXPECT_EQ(ReadFileText(log).find(notFound), std::string::npos);
     // Each error entry is on standard error with the document it concerns.
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
     EXPECT_NE(o.err.find("layout-host publish: error: a.indd: " + notFound + "\n"), std::string::npos) << o.err;
@@ -531,11 +532,33 @@ TEST_F(PublishCommand, NamesTheProjectFolderItCannotWriteInto) {
     if (!o) GTEST_SKIP() << "no user whom permissions bind";
     EXPECT_EQ(o->exitCode, 1);
     EXPECT_EQ(o->err, "layout-host publish: error: " + fProject.File("project.xml") +
-                          ": Error opening temp file: cannot write into the project folder " + fProject.Path() +
+                          ": cannot write into the project folder " + fProject.Path() +
                           ": Permission denied.\nlayout-host publish: the run made no file\n");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(fProject.Path())) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"project.xml"});
+}
+
+// A Document's XML file the run cannot make (the lock file stands there
+// already, the folder cannot be written into) is named with the cause, not
+// the folder; the log keeps the run's entry "Error opening temp file"
+// beside that error.
+TEST_F(PublishCommand, NamesTheXMLFileItCannotMakeWithTheCause) {
+    TempDir cache;
+    const std::string lock = fProject.File("tmpDocXml.lock"), log = cache.File("run.log");
+    ASSERT_TRUE(WriteFileText(lock, ""));
+    ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(fProject.Path().c_str(), 0555), 0);
+    const std::optional<Outcome> o = RunAsBoundUser(cache, "publish --log " + Quote(log) + " " + ProjectFile(), {});
+    ::chmod(fProject.Path().c_str(), 0755);
+    if (!o) GTEST_SKIP() << "no user whom permissions bind";
+    EXPECT_EQ(o->exitCode, 1);
+    EXPECT_EQ(o->err, "layout-host publish: error: " + fProject.File("project.xml") +
+                          ": cannot make the Document's XML file " + fProject.File("tmpDocXml1.xml") +
+                          ": Permission denied.\nlayout-host publish: the run made no file\n");
+    const std::string logged = ReadFileText(log);
+    EXPECT_NE(logged.find(">Error opening temp file</Publish>"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Error opening temp file:"), std::string::npos) << logged;
 }
 
 // A lock file another user's run left in a project folder both may write
@@ -577,7 +600,7 @@ TEST_F(PublishCommand, TakesTheLockFileAnotherUsersRunLeftOrNamesIt) {
         } else {
             EXPECT_EQ(o->exitCode, 1);
             EXPECT_EQ(o->err, "layout-host publish: error: " + project.File("project.xml") +
-                                  ": Error opening temp file: cannot take the lock file " + lock +
+                                  ": cannot take the lock file " + lock +
                                   ": Permission denied.\nlayout-host publish: the run made no file\n");
             struct stat info;
             ASSERT_EQ(::lstat(lock.c_str(), &info), 0);
@@ -585,6 +608,148 @@ TEST_F(PublishCommand, TakesTheLockFileAnotherUsersRunLeftOrNamesIt) {
         }
     }
 }
+
+// XML files of Documents (tmpDocXml<k>.xml) that a run of another user,
+// killed under the strictest umask, left in a project folder both may
+// write in, each only its owner may open: the next user's run makes each
+// of its own anew (or, where the folder lets another user's file not be
+// removed, reads that Document from memory and leaves the file as it is)
+// and builds every document from its own Document.
+struct LeftoverCase {
+    const char* label;
+    mode_t folder;
+    bool ofItsGroup;  // the folder is of the bound user's group
+    bool ascii;       // the project is all ASCII
+    bool kept;        // the files stay as they were (a sticky folder)
+};
+
+const LeftoverCase kLeftovers[] = {
+    {"AFolderEveryoneMayWriteIn", 0777, false, true, false},
+    {"AFolderLikeTmp", 01777, false, true, true},
+    {"AFolderLikeTmpAndAProjectNotOfASCII", 01777, false, false, true},
+    {"AGroupsFolderOfItsGroupMark", 02770, true, true, false},
+    {"AGroupsFolderAndAProjectNotOfASCII", 02770, true, false, false},
+};
+
+class LeftoverCutFiles : public PublishCommand, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(LeftoverCutFiles, OfAnotherUsersKilledRunDoNotStopTheRun) {
+    const LeftoverCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "only root leaves a file of another user";
+    constexpr uid_t kOther = kBoundUserID - 1;
+    TempDir cache, folder;
+    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project><Books><Book Name=\"") +
+                      (c.ascii ? "Books" : "B\u00fccher") + "\"><Documents>\n";
+    for (int k = 1; k <= 3; ++k) {
+        const std::string id = std::to_string(k);
+        xml += "<Document Name=\"d" + id + "\" DocFilename=\"d" + id +
+               ".indd\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"10\" Y=\"10\" Width=\"80\" Height=\"40\">"
+               "<ParagraphStyle>words of document " +
+               id + "</ParagraphStyle></TextFrame></Page></Pages></Document>\n";
+    }
+    xml += "</Documents></Book></Books></Project>\n";
+    ASSERT_TRUE(WriteFileText(folder.File("p.xml"), xml));
+    ASSERT_EQ(::chown(folder.Path().c_str(), 0, c.ofItsGroup ? kBoundUserID : 0), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), c.folder), 0);
+    for (int k = 1; k <= 3; ++k) {
+        const std::string left = folder.File("tmpDocXml" + std::to_string(k) + ".xml");
+        ASSERT_TRUE(WriteFileText(left, "<?xml version=\"1.0\"?><Document>another run's</Document>"));
+        ASSERT_EQ(::chown(left.c_str(), kOther, kOther), 0);
+        ASSERT_EQ(::chmod(left.c_str(), 0600), 0);
+    }
+    const std::optional<Outcome> o = RunAsBoundUser(cache, "publish " + Quote(folder.File("p.xml")), {});
+    if (!o) GTEST_SKIP() << "no user whom permissions bind";
+    EXPECT_EQ(o->exitCode, 0) << o->err;
+    EXPECT_EQ(o->out, folder.File("d1.indd") + ";" + folder.File("d2.indd") + ";" + folder.File("d3.indd") + ";\n");
+    EXPECT_EQ(o->err, "");
+    for (int k = 1; k <= 3; ++k) {
+        const std::string id = std::to_string(k);
+        EXPECT_NE(ReadFileText(folder.File("d" + id + ".indd")).find("\"words of document " + id + "\""),
+                  std::string::npos)
+            << id;
+        struct stat info;
+        const std::string left = folder.File("tmpDocXml" + id + ".xml");
+        if (c.kept) {
+            ASSERT_EQ(::lstat(left.c_str(), &info), 0) << left;
+            EXPECT_EQ(info.st_uid, kOther);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            EXPECT_EQ(ReadFileText(left), "<?xml version=\"1.0\"?><Document>another run's</Document>");
+        } else {
+            EXPECT_NE(::lstat(left.c_str(), &info), 0) << left << ": the run's own file, removed once imported";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LeftoverCutFiles, ::testing::ValuesIn(kLeftovers),
+                         CaseNameOf<&LeftoverCase::label>());
+
+// The line given with a missing master is the line where the master's
+// value stands: on its Document's tag, or further on where the look-up
+// found it (a Document without MasterFilename takes the one after it). The
+// log keeps the entry as it stands; standard error and --json tell the
+// master and the line.
+struct MasterLineCase {
+    const char* label;
+    std::vector<std::string> documents;                // each on its own line, the first on line 3
+    std::vector<std::pair<std::string, int>> missing;  // the document of each error and the line it names
+    std::vector<std::string> made = {};                // the documents made
+};
+
+const MasterLineCase kMasterLines[] = {
+    {"OnItsDocumentsTag",
+     {"<Document MasterFilename=\"gone.indd\" DocFilename=\"a.indd\"><Pages/></Document>"},
+     {{"a.indd", 3}}},
+    {"OnALaterLineOfItsTag",
+     {"<Document DocFilename=\"a.indd\"\n MasterFilename=\"gone.indd\"><Pages/></Document>"},
+     {{"a.indd", 4}}},
+    {"InTheDocumentAfterOneWithout",
+     {"<Document DocFilename=\"a.indd\"><Pages/></Document>",
+      "<Document MasterFilename=\"gone.indd\" DocFilename=\"b.indd\"><Pages/></Document>"},
+     {{"a.indd", 4}, {"b.indd", 4}}},
+    {"AfterADocumentThatEndsWithABlank",
+     {"<Document DocFilename=\"a.indd\" MasterFilename=\"\"><Pages/></Document >",
+      "<Document DocFilename=\"b.indd\" MasterFilename=\"\"><Pages/></Document>",
+      "<Document MasterFilename=\"gone.indd\" DocFilename=\"c.indd\"><Pages/></Document>"},
+     {{"c.indd", 5}},
+     {"a.indd", "b.indd"}},
+};
+
+class MasterLine : public PublishCommand, public ::testing::WithParamInterface<MasterLineCase> {};
+
+TEST_P(MasterLine, IsWhereTheMastersValueStands) {
+    const MasterLineCase& c = GetParam();
+    std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n";
+    for (const std::string& document : c.documents) xml += document + "\n";
+    xml += "</Documents></Book></Books></Project>\n";
+    const std::string project = fProject.File("p.xml"), log = fProject.File("p.log");
+    ASSERT_TRUE(WriteFileText(project, xml));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --log " + Quote(log) + " " + Quote(project));
+    EXPECT_EQ(o.exitCode, c.missing.size() == c.documents.size() ? 1 : 3) << o.err;
+    std::string said;
+    nlohmann::json errors = nlohmann::json::array();
+    for (const auto& [document, line] : c.missing) {
+        const std::string words = "Document of MasterFilename attribute not found: " + fProject.File("gone.indd") +
+                                  " (p.xml line " + std::to_string(line) + ").";
+        said += "layout-host publish: error: " + document + ": " + words + "\n";
+        errors.push_back({{"document", document}, {"function", "Publish"}, {"text", words}});
+    }
+    EXPECT_EQ(o.err.substr(0, said.size()), said);
+    // the log: the entry as it stands, once a missing master
+    const std::string logged = ReadFileText(log);
+    size_t entries = 0;
+    for (size_t at = logged.find(">Document of MasterFilename attribute not found.</melding>"); at != std::string::npos;
+         at = logged.find(">Document of MasterFilename attribute not found.</melding>", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, c.missing.size()) << logged;
+    EXPECT_EQ(logged.find("not found: "), std::string::npos) << logged;
+    const Outcome json = RunLayoutHost(fCache.Path(), "publish --json " + Quote(project));
+    EXPECT_EQ(nlohmann::json::parse(json.out, nullptr, false)["errors"], errors) << json.out;
+    std::string result;
+    for (const std::string& made : c.made) result += fProject.File(made) + ";";
+    EXPECT_EQ(o.out, result.empty() ? "" : result + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, MasterLine, ::testing::ValuesIn(kMasterLines), CaseNameOf<&MasterLineCase::label>());
 
 // What a user wants to know of the documents built, one warning a finding.
 TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
@@ -960,8 +1125,17 @@ TEST_F(PublishCommand, AMissingFontIsToldOnceWithTheStyleThatAsksForIt) {
                 "Style=\"Odd\">odd</CharacterStyle> plain</ParagraphStyle><ParagraphStyle Style=\"Body\">"
                 "<CharacterStyle Style=\"Odd\">odd</CharacterStyle></ParagraphStyle></TextFrame></Page></Pages>"
                 "</Document></Documents></Book></Books></Project>\n"));
-        const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+        const std::string log = fProject.File("fonts.log");
+        const Outcome o = RunLayoutHost(fCache.Path(), "publish --log " + Quote(log) + " " + Quote(project));
         EXPECT_EQ(o.exitCode, 3) << c.name << o.err;
+        // the log keeps the export's entry as it stands, without the fonts
+        const std::string logText = ReadFileText(log);
+        const std::string logged = c.book ? ">Missing fonts filename " + fProject.File("fonts.pdf") + ".</melding>\n"
+                                          : ">Missing fonts, filename " + fProject.File("fonts.pdf") + "</melding>\n";
+        const size_t at = logText.find(logged);
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << logText;
+        const std::string line = logText.substr(logText.rfind('\n', at) + 1, at - logText.rfind('\n', at));
+        EXPECT_NE(line.find(c.book ? "functie=\"ExportBookToPDF\"" : "functie=\"Publish\""), std::string::npos) << line;
         const std::string warning =
             "layout-host publish: warning: f.indd (Document \"f.indd\", fonts.xml line 2): " + c.warning + "\n";
         EXPECT_NE(o.err.find(warning), std::string::npos) << c.name << "\n" << o.err;

@@ -147,7 +147,7 @@ const RunCase kRunCases[] = {
     {"a missing master skips its document",
      Project("", Book("", Doc(" MasterFilename=\"nothere.indd\" DocFilename=\"a.indd\"") + kDocB)),
      {"b.indd"},
-     {"Document of MasterFilename attribute not found: "},
+     {"Document of MasterFilename attribute not found."},
      0,
      {"tmpDocXml1.xml"},
      {"tmpDocXml2.xml"}},

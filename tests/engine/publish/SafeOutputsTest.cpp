@@ -363,7 +363,8 @@ struct RefusedCase {
     const char* step;               // its text up to the file
     std::vector<std::string> made;  // the files the run made
     std::vector<std::string> kept;  // the documents whose earlier files the book keeps
-    bool namesFolder = false;       // the error names the project folder, not the run's own file
+    bool cutFile = false;           // a Document's XML file: the log's information entry "Error opening
+                                    // temp file", and an error of its own that names the file
 };
 
 const RefusedCase kRefusals[] = {
@@ -377,7 +378,7 @@ const RefusedCase kRefusals[] = {
     {"a Document's XML file",
      "tmpDocXml2.xml",
      "Publish",
-     "Error opening temp file",
+     "cannot make the Document's XML file",
      {"b.indb", "a.indd", "b.pdf"},
      {"b.indd", "c.indd"},
      true},
@@ -423,8 +424,9 @@ TEST_P(RefusedWrite, IsAnErrorThatNamesTheFileAndKeepsTheEarlierOne) {
     const std::vector<std::string> made = PublishLater(0);
     hostfile::SetFileWriteFunction(nullptr);
     EXPECT_EQ(made, c.made);
-    const std::string place = c.namesFolder ? "cannot write into the project folder " + Folder() : InFolder(c.file);
-    std::vector<std::string> errors = {std::string(c.step) + ": " + place + ": " + std::strerror(ENOSPC) + "."};
+    std::vector<std::string> errors = {std::string(c.step) + (c.cutFile ? " " : ": ") + InFolder(c.file) + ": " +
+                                       std::strerror(ENOSPC) + "."};
+    EXPECT_EQ(HasInfo("Error opening temp file"), c.cutFile);
     for (const std::string& kept : c.kept)
         errors.push_back("Book of BookFilename attribute keeps the earlier file of the Document at its place: " +
                          InFolder(kept));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -231,8 +232,10 @@ std::string Standing(const std::string& path) {
     return text;
 }
 
-TEST_P(WriteOwnFilePiecesTest, WritesOnlyAFileOfItsOwnName) {
-    const PiecesCase& c = GetParam();
+// Writes the pieces "ab" and "cd" with the writer at the case's name among
+// the files to work on, and looks at what it made.
+using OwnWriter = FileUtils::OwnWrite (*)(const IDFile&, const std::string_view*, size_t, std::string*);
+void ExpectOwnWrite(const PiecesCase& c, OwnWriter write) {
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(MakeFilesToWorkOn(dir));
     ASSERT_EQ(::symlink(dir.File("new").c_str(), dir.File("dangling").c_str()), 0);
@@ -244,7 +247,7 @@ TEST_P(WriteOwnFilePiecesTest, WritesOnlyAFileOfItsOwnName) {
     const std::string before = Standing(file.GetPath());
     std::string why = "not told";
     const FileUtils::OwnWrite outcome =
-        ReadWithoutWaiting(file.GetPath(), [&] { return FileUtils::WriteOwnFilePieces(file, pieces, 2, &why); });
+        ReadWithoutWaiting(file.GetPath(), [&] { return write(file, pieces, 2, &why); });
     EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(outcome));
     EXPECT_EQ(why, c.why);
     if (!std::string(c.holder).empty()) {
@@ -263,6 +266,92 @@ TEST_P(WriteOwnFilePiecesTest, WritesOnlyAFileOfItsOwnName) {
     EXPECT_NE(::access(dir.File("new").c_str(), F_OK), 0);
 }
 
+TEST_P(WriteOwnFilePiecesTest, WritesOnlyAFileOfItsOwnName) {
+    ExpectOwnWrite(GetParam(), &FileUtils::WriteOwnFilePieces);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, WriteOwnFilePiecesTest, ::testing::ValuesIn(kPieces), CaseNameOf<&PiecesCase::label>());
+
+// Made anew, a file of its own name is written as WriteOwnFilePieces
+// writes it, and what is not is refused the same way.
+class RemakeOwnFilePiecesTest : public ::testing::TestWithParam<PiecesCase> {};
+
+TEST_P(RemakeOwnFilePiecesTest, WritesOnlyAFileOfItsOwnName) {
+    ExpectOwnWrite(GetParam(), &FileUtils::RemakeOwnFilePieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RemakeOwnFilePiecesTest, ::testing::ValuesIn(kPieces),
+                         CaseNameOf<&PiecesCase::label>());
+
+// A file of another user at the name, only its owner may open (a killed
+// run's leftover under umask 077, say): made anew where the folder lets
+// it be removed, written in place where it may be written, else left as it
+// is (kKept) with why.
+struct OwnLeftoverCase {
+    const char* label;
+    mode_t folder;
+    mode_t file;
+    FileUtils::OwnWrite outcome;
+    const char* why;
+    bool taken;  // the file is the writer's afterwards (made anew)
+};
+
+const OwnLeftoverCase kOwnLeftovers[] = {
+    {"InAFolderEveryoneMayWriteIn", 0777, 0600, FileUtils::OwnWrite::kWritten, "", true},
+    {"InAStickyFolder", 01777, 0600, FileUtils::OwnWrite::kKept,
+     "it may be neither removed (Operation not permitted) nor written (Permission denied)", false},
+    {"InAStickyFolderWritableByAll", 01777, 0666, FileUtils::OwnWrite::kWritten, "", false},
+    {"InAFolderOnlyItsOwnerMayWriteIn", 0755, 0666, FileUtils::OwnWrite::kWritten, "", false},
+    {"InAFolderOnlyItsOwnerMayWriteInAndNotWritable", 0755, 0600, FileUtils::OwnWrite::kKept,
+     "it may be neither removed (Permission denied) nor written (Permission denied)", false},
+};
+
+class RemakeLeftover : public ::testing::TestWithParam<OwnLeftoverCase> {};
+
+TEST_P(RemakeLeftover, OfAnotherUserIsMadeAnewWrittenOrLeft) {
+    const OwnLeftoverCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a file of another user";
+    constexpr uid_t kOwner = kBoundUserID - 1;
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), c.folder), 0);
+    const std::string path = dir.File("left.xml");
+    ASSERT_TRUE(WriteFileText(path, "another run's"));
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.file), 0);
+    // the writer, a user whom permissions bind: its outcome and why
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kBoundUserID) != 0 || ::setuid(kBoundUserID) != 0) ::_exit(1);
+        if (::access(dir.Path().c_str(), X_OK) != 0) ::_exit(2);
+        const std::string_view pieces[] = {"ab", "cd"};
+        std::string why;
+        const FileUtils::OwnWrite outcome = FileUtils::RemakeOwnFilePieces(IDFile(path), pieces, 2, &why);
+        const std::string said = std::to_string(static_cast<int>(outcome)) + ":" + why;
+        ::_exit(::write(told[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(told[1]);
+    std::string said;
+    char part[256];
+    for (ssize_t n; (n = ::read(told[0], part, sizeof part)) > 0;) said.append(part, static_cast<size_t>(n));
+    ::close(told[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "the test folder lies out of the user's reach";
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(said, std::to_string(static_cast<int>(c.outcome)) + ":" + c.why);
+    struct stat info;
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(ReadFileText(path), c.outcome == FileUtils::OwnWrite::kWritten ? "abcd" : "another run's");
+    EXPECT_EQ(info.st_uid, c.taken ? kBoundUserID : kOwner);
+    if (!c.taken) {
+        EXPECT_EQ(info.st_mode & 07777, c.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RemakeLeftover, ::testing::ValuesIn(kOwnLeftovers),
+                         CaseNameOf<&OwnLeftoverCase::label>());
 
 }  // namespace
