@@ -76,7 +76,7 @@ enum class Arrival {
 };
 // Reads what has come of the client's next request into `pending`, a piece
 // at a time while the connection holds fewer than `budget` bytes
-// (ReadAheadHeld), until nothing more is there or kReadAheadBytes are
+// (ReadAheadHeld), none beyond them, until nothing more is there or kReadAheadBytes are
 // pending, and tells how far it has come: a request that is whole in the
 // sense above is served, as far as it came. The first bytes of a request
 // set `begun`.
