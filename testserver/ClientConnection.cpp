@@ -140,18 +140,20 @@ void KeepRead(ClientConnection& connection, const char* bytes, size_t count, siz
 }  // namespace
 
 Arrival ReadNextRequest(ClientConnection& connection, size_t budget) {
-    char buffer[16384];
+    char buffer[kReadPieceBytes];
     Transfer read = Transfer::kMoved;
     bool heldBack = false;
     for (;;) {
         FrameArriving(connection);
         if (connection.pending.size() >= kReadAheadBytes) break;
-        if (ReadAheadHeld(connection) >= budget) {
+        const size_t held = ReadAheadHeld(connection);
+        if (held >= budget) {
             heldBack = true;
             break;
         }
-        // A piece takes no more than the budget leaves.
-        const size_t most = std::min(kReadAheadBytes - connection.pending.size(), budget - ReadAheadHeld(connection));
+        // A piece takes no more than the budget leaves (the frame's copy of
+        // the line its bytes begin may go beyond by the piece).
+        const size_t most = std::min(kReadAheadBytes - connection.pending.size(), budget - held);
         size_t moved = 0;
         read = ReadSome(connection, buffer, std::min(sizeof buffer, most), &moved);
         if (read != Transfer::kMoved) break;

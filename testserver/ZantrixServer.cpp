@@ -391,7 +391,7 @@ ClientConnection ZantrixServer::TakeReadyLocked() {
 }
 
 uint64_t ZantrixServer::ReadAheadLimitLocked(bool readsOn) const {
-    return fOptions.maxReadAheadBytes + (readsOn ? kReadAheadBytes : 0);
+    return fOptions.maxReadAheadBytes + (readsOn ? 2 * kReadAheadBytes + kReadPieceBytes : 0);
 }
 
 size_t ZantrixServer::ReadBudgetLocked(size_t counted, bool readsOn) const {
@@ -425,7 +425,7 @@ void ZantrixServer::RouteLocked(ClientConnection connection) {
     }
     // At the read-ahead bound it is read only as far as its request's bytes
     // have all come, unless it is to be the one whose request has been
-    // arriving longest (which reads on by kReadAheadBytes beyond at most).
+    // arriving longest (which reads on within ReadAheadLimitLocked).
     Arrival next = ReadNextRequest(connection, ReadBudgetLocked(0, fHeld[kReading].empty()));
     if (next == Arrival::kHeldBack) next = ReadWholeRequestOnly(connection, kWholeAtTheBound);
     // The client went before its next request: no word in the log.

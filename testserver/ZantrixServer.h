@@ -117,7 +117,9 @@ struct ZantrixServerOptions {
     // again, with two exceptions that keep every request moving: a request
     // whose bytes have all come within 4 KiB more is read all the same (a
     // call), and the one whose request has been arriving longest reads on,
-    // by kReadAheadBytes beyond the bound at most. A request that has come
+    // beyond the bound by 144 KiB at most (ReadAheadLimitLocked; and the
+    // frame's copy of a line may take one piece more). A
+    // request that has come
     // whole (or whose client has gone) stays counted however many come
     // whole at once, so that clients that leave together never add their
     // bytes up beyond the bound. A request keeps its deadline and slow
@@ -277,9 +279,12 @@ private:
     // What all the connections may hold read ahead before a read of one
     // of them: the bound, and for the one that reads on at the bound (the
     // reading connection held longest, or a new one while none is
-    // reading), one request's read-ahead more (kReadAheadBytes). Once
-    // its request is whole it no longer reads on, so that what it holds
-    // while it waits for a place leaves the next no room beyond.
+    // reading), room for its request's read-ahead (kReadAheadBytes) and
+    // the copy its frame may keep of a line of it, and for the copy the
+    // others' last pieces may have added to theirs (kReadPieceBytes), more:
+    // so it always reaches its request's end. Once its request is whole it
+    // no longer reads on, so that what it holds while it waits for a place
+    // leaves the next no room beyond.
     uint64_t ReadAheadLimitLocked(bool readsOn) const;
     // The most bytes a connection may hold read ahead after a read, when
     // it holds `counted` now among those counted (fMutex held).
