@@ -23,8 +23,8 @@
 // costs its socket and a few bytes, no thread and no place. What it holds
 // read ahead for all the connections is bounded as well, until the places
 // are done with it (maxReadAheadBytes): beyond, their reads wait, but for a
-// request whose bytes have all come. A place's thread waits a while for the next
-// connection once it has none to serve. A place never waits for a client
+// request whose bytes have all come. A place's thread waits a while for the
+// next connection once it has none to serve. A place never waits for a client
 // to take an answer either: what the client does not take at once is
 // kept, and the watching thread sends it as the client reads, the
 // connection's next request waiting until then.
@@ -118,12 +118,11 @@ struct ZantrixServerOptions {
     // whose bytes have all come within 4 KiB more is read all the same (a
     // call), and the one whose request has been arriving longest reads on,
     // beyond the bound by 144 KiB at most (ReadAheadLimitLocked; and the
-    // frame's copy of a line may take one piece more). A
-    // request that has come
-    // whole (or whose client has gone) stays counted however many come
+    // frame's copy of a line may take one piece more). A request that has
+    // come whole (or whose client has gone) stays counted however many come
     // whole at once, so that clients that leave together never add their
-    // bytes up beyond the bound. A request keeps its deadline and slow
-    // time while its reads wait.
+    // bytes up beyond the bound. A request keeps its deadline and slow time
+    // while its reads wait.
     uint64_t maxReadAheadBytes = uint64_t(8) << 20;
     // The answers kept for clients that have not taken them yet, in bytes
     // at most: beyond, the connection that has kept its answer waiting
