@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -112,25 +113,52 @@ bool IsServedAsItIs(const ClientConnection& connection) {
            connection.arriving.IsUnframed();
 }
 
+// The number of bytes that have come on the socket and wait to be read
+// (for TLS, before they are deciphered); 0 when it cannot tell.
+size_t BytesWaiting(int socket) {
+    int waiting = 0;
+    return ::ioctl(socket, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<size_t>(waiting) : 0;
+}
+
+// Appends the bytes read to `pending`, which takes no more room than the
+// bytes it is to hold: when it grows, it makes room for those read and
+// those that wait to be read, `most` at most of both, rather than doubling
+// (a head of 60 KiB takes 60 KiB, not 64, nor the 16 and 32 KiB it passes
+// on the way).
+void KeepRead(ClientConnection& connection, const char* bytes, size_t count, size_t most) {
+    std::string& pending = connection.pending;
+    if (pending.capacity() - pending.size() < count) {
+        const size_t wanted = pending.size() + std::max(count, std::min(most, count + BytesWaiting(connection.socket)));
+        std::string grown;
+        grown.reserve(wanted);
+        grown.append(pending);
+        pending.swap(grown);
+    }
+    pending.append(bytes, count);
+}
+
 }  // namespace
 
 Arrival ReadNextRequest(ClientConnection& connection, size_t budget) {
-    char buffer[16384];
+    char buffer[kReadPieceBytes];
     Transfer read = Transfer::kMoved;
     bool heldBack = false;
     for (;;) {
         FrameArriving(connection);
         if (connection.pending.size() >= kReadAheadBytes) break;
-        if (ReadAheadHeld(connection) >= budget) {
+        const size_t held = ReadAheadHeld(connection);
+        if (held >= budget) {
             heldBack = true;
             break;
         }
+        // A piece takes no more than the budget leaves (the frame's copy of
+        // the line its bytes begin may go beyond by the piece).
+        const size_t most = std::min(kReadAheadBytes - connection.pending.size(), budget - held);
         size_t moved = 0;
-        read = ReadSome(connection, buffer, std::min(sizeof buffer, kReadAheadBytes - connection.pending.size()),
-                        &moved);
+        read = ReadSome(connection, buffer, std::min(sizeof buffer, most), &moved);
         if (read != Transfer::kMoved) break;
         NoteBegun(connection);
-        connection.pending.append(buffer, moved);
+        KeepRead(connection, buffer, moved, most);
     }
     if (connection.pending.empty())
         return read == Transfer::kEnded ? Arrival::kGone : heldBack ? Arrival::kHeldBack : Arrival::kNothing;

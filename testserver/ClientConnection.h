@@ -18,6 +18,8 @@ struct ssl_ctx_st;
 // does not end within this many bytes (an upload) is served once they are
 // there, the rest read by its place.
 constexpr size_t kReadAheadBytes = 64 * 1024;
+// The most one read of a request read ahead takes.
+constexpr size_t kReadPieceBytes = 16 * 1024;
 
 struct ClientConnection {
     using Clock = std::chrono::steady_clock;
@@ -76,10 +78,12 @@ enum class Arrival {
 };
 // Reads what has come of the client's next request into `pending`, a piece
 // at a time while the connection holds fewer than `budget` bytes
-// (ReadAheadHeld), until nothing more is there or kReadAheadBytes are
-// pending, and tells how far it has come: a request that is whole in the
-// sense above is served, as far as it came. The first bytes of a request
-// set `begun`.
+// (ReadAheadHeld), each piece within what the budget leaves, until nothing
+// more is there or kReadAheadBytes are pending, and tells how far it has
+// come: a request that is whole in the sense above is served, as far as it
+// came. The first bytes of a request set `begun`; `pending` takes the room
+// of the bytes read and of those waiting to be read (within the budget),
+// not more.
 Arrival ReadNextRequest(ClientConnection& connection, size_t budget = SIZE_MAX);
 // Looks at what has come of the client's next request without taking it,
 // `most` bytes at most: when they end the request begun in `pending` (or

@@ -624,6 +624,9 @@ size_t ServiceConnection::Receive(char* buf, size_t len) {
         n = std::min(len, pending.size());
         std::memcpy(buf, pending.data(), n);
         pending.erase(0, n);
+        // What was read ahead is the runtime's now: its room is given back
+        // at once, not when the connection is done.
+        if (pending.empty()) std::string().swap(pending);
     } else {
         n = ReceiveFromClient(buf, len);
     }

@@ -387,13 +387,17 @@ void ZantrixServer::MakeReadyLocked(ClientConnection connection) {
 ClientConnection ZantrixServer::TakeReadyLocked() {
     ClientConnection connection = std::move(fReady.front());
     fReady.pop_front();
-    fReadAheadBytes -= ReadAheadHeld(connection);
     return connection;
 }
 
-size_t ZantrixServer::ReadBudgetLocked(size_t counted) const {
+uint64_t ZantrixServer::ReadAheadLimitLocked(bool readsOn) const {
+    return fOptions.maxReadAheadBytes + (readsOn ? 2 * kReadAheadBytes + kReadPieceBytes : 0);
+}
+
+size_t ZantrixServer::ReadBudgetLocked(size_t counted, bool readsOn) const {
     const uint64_t others = fReadAheadBytes - counted;
-    return others < fOptions.maxReadAheadBytes ? static_cast<size_t>(fOptions.maxReadAheadBytes - others) : 0;
+    const uint64_t limit = ReadAheadLimitLocked(readsOn);
+    return others < limit ? static_cast<size_t>(limit - others) : 0;
 }
 
 void ZantrixServer::RouteLocked(ClientConnection connection) {
@@ -421,8 +425,8 @@ void ZantrixServer::RouteLocked(ClientConnection connection) {
     }
     // At the read-ahead bound it is read only as far as its request's bytes
     // have all come, unless it is to be the one whose request has been
-    // arriving longest.
-    Arrival next = ReadNextRequest(connection, fHeld[kReading].empty() ? SIZE_MAX : ReadBudgetLocked(0));
+    // arriving longest (which reads on within ReadAheadLimitLocked).
+    Arrival next = ReadNextRequest(connection, ReadBudgetLocked(0, fHeld[kReading].empty()));
     if (next == Arrival::kHeldBack) next = ReadWholeRequestOnly(connection, kWholeAtTheBound);
     // The client went before its next request: no word in the log.
     if (next == Arrival::kGone) return DropLocked(connection);
@@ -499,10 +503,10 @@ void ZantrixServer::ReadHeldLocked(HeldMap::iterator held) {
     if ((!connection.tls || connection.tlsReady) && !connection.tlsWantsToWrite) {
         // More of a request that is arriving: it stays held as it is, what
         // it is watched for unchanged, until it has arrived whole; at the
-        // read-ahead bound its reads wait, but for the one held longest.
+        // read-ahead bound its reads wait, but for the one held longest
+        // (within ReadAheadLimitLocked).
         const size_t before = ReadAheadHeld(connection);
-        Arrival next =
-            ReadNextRequest(connection, held == fHeld[kReading].begin() ? SIZE_MAX : ReadBudgetLocked(before));
+        Arrival next = ReadNextRequest(connection, ReadBudgetLocked(before, held == fHeld[kReading].begin()));
         if (next == Arrival::kHeldBack) next = ReadWholeRequestOnly(connection, kWholeAtTheBound);
         fReadAheadBytes = fReadAheadBytes - before + ReadAheadHeld(connection);
         if (next == Arrival::kArriving && !connection.tlsWantsToWrite) return;
@@ -527,7 +531,7 @@ void ZantrixServer::WaitLocked(HeldMap::iterator held) {
 void ZantrixServer::ResumeWaitingLocked() {
     while (!fWaiting.empty() && !fStopping && !fFailed) {
         const auto held = fHeld[kReading].find(*fWaiting.begin());
-        if (held != fHeld[kReading].begin() && fReadAheadBytes >= fOptions.maxReadAheadBytes) return;
+        if (fReadAheadBytes >= ReadAheadLimitLocked(held == fHeld[kReading].begin())) return;
         fWaiting.erase(fWaiting.begin());
         held->second.waits = false;
         const ClientConnection& connection = held->second.connection;
@@ -603,6 +607,7 @@ void ZantrixServer::CloseAllLocked() {
         }
     while (!fReady.empty()) {
         ClientConnection ready = TakeReadyLocked();
+        fReadAheadBytes -= ReadAheadHeld(ready);
         DropLocked(ready);
     }
 }
@@ -642,6 +647,10 @@ void ZantrixServer::JoinEndedThreadsLocked() {
 void ZantrixServer::RunWorker(ClientConnection connection) {
     BlockPipeSignal();
     for (;;) {
+        // What the connection holds read ahead stays counted while the place
+        // serves its request: the place holds those bytes (and what it makes
+        // of them) until it is done.
+        const size_t readAhead = ReadAheadHeld(connection);
         ServiceConnection* served = nullptr;
         {
             std::lock_guard<std::mutex> lock(fTemplateMutex);
@@ -652,13 +661,14 @@ void ZantrixServer::RunWorker(ClientConnection connection) {
         served->ServeReady();
         delete served;
         std::unique_lock<std::mutex> lock(fMutex);
+        fReadAheadBytes -= readAhead;
         fSockets.erase(connection.socket);
         RouteLocked(std::move(connection));
+        // What the place held read ahead is freed: there may be room.
+        ResumeWaitingLocked();
         if (!fStopping && !fReady.empty()) {
             connection = TakeReadyLocked();
             fSockets.insert(connection.socket);
-            // What it held read ahead is the place's now: there may be room.
-            ResumeWaitingLocked();
             continue;
         }
         --fActive;

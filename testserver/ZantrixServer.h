@@ -21,10 +21,10 @@
 // arrived whole (or as much of it as is read ahead, kReadAheadBytes): a
 // connection that sends nothing, or sends its request a byte at a time,
 // costs its socket and a few bytes, no thread and no place. What it holds
-// read ahead for all such connections is bounded as well
-// (maxReadAheadBytes): beyond, their reads wait, but for a request whose
-// bytes have all come. A place's thread waits a while for the next
-// connection once it has none to serve. A place never waits for a client
+// read ahead for all the connections is bounded as well, until the places
+// are done with it (maxReadAheadBytes): beyond, their reads wait, but for a
+// request whose bytes have all come. A place's thread waits a while for the
+// next connection once it has none to serve. A place never waits for a client
 // to take an answer either: what the client does not take at once is
 // kept, and the watching thread sends it as the client reads, the
 // connection's next request waiting until then.
@@ -109,15 +109,20 @@ struct ZantrixServerOptions {
     int slowAfterMs = 2000;
     int maxSlowConnectionsPerAddress = 8;
     // The bytes read ahead of their turn that the server holds for the
-    // connections it does not serve (requests arriving, the next requests
-    // of those whose answers wait, those waiting for a place; each
-    // connection's at most kReadAheadBytes). At this many, the connections
-    // are read no further, their reads waiting in the order they came until
-    // there is room again, with two exceptions that keep every request
-    // moving: a request whose bytes have all come within 4 KiB more is read
-    // all the same (a call), and the one whose request has been arriving
-    // longest reads on. A request keeps its deadline and slow time while
-    // its reads wait.
+    // connections (requests arriving, the next requests of those whose
+    // answers wait, those waiting for a place, and those a place serves
+    // until it is done with them; each connection's at most
+    // kReadAheadBytes). At this many, the connections are read no further,
+    // their reads waiting in the order they came until there is room
+    // again, with two exceptions that keep every request moving: a request
+    // whose bytes have all come within 4 KiB more is read all the same (a
+    // call), and the one whose request has been arriving longest reads on,
+    // beyond the bound by 144 KiB at most (ReadAheadLimitLocked; and the
+    // frame's copy of a line may take one piece more). A request that has
+    // come whole (or whose client has gone) stays counted however many come
+    // whole at once, so that clients that leave together never add their
+    // bytes up beyond the bound. A request keeps its deadline and slow time
+    // while its reads wait.
     uint64_t maxReadAheadBytes = uint64_t(8) << 20;
     // The answers kept for clients that have not taken them yet, in bytes
     // at most: beyond, the connection that has kept its answer waiting
@@ -229,8 +234,9 @@ public:
     size_t IdleConnections() const;
     // The connections whose request has arrived whole, waiting for a place.
     size_t WaitingConnections() const;
-    // The bytes read ahead that the server holds for the connections it
-    // does not serve (what maxReadAheadBytes bounds).
+    // The bytes read ahead that the server holds for its connections, those
+    // being served until their place is done (what maxReadAheadBytes
+    // bounds).
     uint64_t ReadAheadBytes() const;
     // Tells what failed in the server, on standard error.
     void ReportError(const std::string& text);
@@ -269,9 +275,19 @@ private:
     // place, within the read-ahead bound; routes it once it has arrived
     // whole (fMutex held).
     void ReadHeldLocked(HeldMap::iterator held);
+    // What all the connections may hold read ahead before a read of one
+    // of them: the bound, and for the one that reads on at the bound (the
+    // reading connection held longest, or a new one while none is
+    // reading), room for its request's read-ahead (kReadAheadBytes) and
+    // the copy its frame may keep of a line of it, and for the copy the
+    // others' last pieces may have added to theirs (kReadPieceBytes), more:
+    // so it always reaches its request's end. Once its request is whole it
+    // no longer reads on, so that what it holds while it waits for a place
+    // leaves the next no room beyond.
+    uint64_t ReadAheadLimitLocked(bool readsOn) const;
     // The most bytes a connection may hold read ahead after a read, when
     // it holds `counted` now among those counted (fMutex held).
-    size_t ReadBudgetLocked(size_t counted) const;
+    size_t ReadBudgetLocked(size_t counted, bool readsOn) const;
     // The held reading connection reads no further until there is room.
     void WaitLocked(HeldMap::iterator held);
     // Reads on, the oldest first, the connections whose reads wait, while
@@ -291,7 +307,8 @@ private:
     void RouteLocked(ClientConnection connection);
     void HoldLocked(ClientConnection connection, Held kind, bool waits = false);
     void MakeReadyLocked(ClientConnection connection);
-    // The connection waiting for a place longest, taken from the queue.
+    // The connection waiting for a place longest, taken from the queue;
+    // what it holds read ahead stays counted until its place is done.
     ClientConnection TakeReadyLocked();
     // Closes it, giving back its slow place (fMutex held).
     void DropLocked(ClientConnection& connection);
@@ -348,7 +365,7 @@ private:
     std::deque<ClientConnection> fReady;        // arrived whole, waiting for a place
     HeldMap fHeld[kHeldKinds];                  // by what they wait for
     uint64_t fUnsentBytes = 0;                  // of the answers held for their clients
-    uint64_t fReadAheadBytes = 0;               // held read ahead (ReadAheadHeld) by fHeld and fReady
+    uint64_t fReadAheadBytes = 0;               // held read ahead (ReadAheadHeld) by fHeld, fReady and the places
     std::set<uint64_t> fWaiting;                // tickets of the reading connections whose reads wait
     uint64_t fTickets = 0;                      // of the held connections
     unsigned long long fAccepted = 0;           // connections accepted

@@ -515,6 +515,52 @@ TEST_F(ServerTest, AtTheReadAheadBoundTheOldestRequestReadsOn) {
     EXPECT_TRUE(Eventually([&] { return server.ReadAheadBytes() == 0; })) << server.ReadAheadBytes();
 }
 
+// 48 KiB of the head of a call, its end never sent.
+std::string PartOfAHead() {
+    std::string head = "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; head.size() + 100 <= 48 * 1024; ++i)
+        head += "X-Pad-" + std::to_string(i) + ": " + std::string(80, 'a') + "\r\n";
+    return head;
+}
+
+// Clients that each send part of a head and close, far more of them than
+// the read-ahead bound holds, leave the server holding no more than the
+// bound and the request read on beyond it at any time: each request comes
+// whole (as far as it came) once its client has gone, and waits for the
+// one place with its bytes counted until the place is done with it, so
+// that the others read no further meanwhile. Every one is served all the
+// same: answered 400 and logged.
+TEST_F(ServerTest, ClientsThatCloseTheirHeadsKeepTheReadAheadBound) {
+    ZantrixServerOptions options;
+    options.maxReadAheadBytes = 128 * 1024;
+    options.maxConnections = 1;
+    options.slowAfterMs = 120 * 1000;
+    options.requestDeadlineMs = 240 * 1000;
+    ASSERT_TRUE(StartServer(options));
+    const std::string head = PartOfAHead();
+    const size_t kClients = 24;
+    std::vector<int> leaving;
+    for (size_t i = 0; i < kClients; ++i) {
+        leaving.push_back(ConnectLoopback(server.Port()));
+        ASSERT_GE(leaving.back(), 0) << i;
+        ASSERT_TRUE(SendAll(leaving.back(), head)) << i;
+    }
+    ASSERT_TRUE(Eventually([&] { return server.ReadAheadBytes() >= options.maxReadAheadBytes; }));
+    for (int fd : leaving) ::close(fd);
+    uint64_t most = 0;
+    const auto served = [&] {
+        most = std::max(most, server.ReadAheadBytes());
+        const std::vector<std::string> logged = Logged(server);
+        return static_cast<size_t>(std::count(logged.begin(), logged.end(), "(bad request)")) == kClients;
+    };
+    EXPECT_TRUE(Eventually(served)) << Logged(server).size() << " served";
+    // Beyond the bound, the room of the one read on (its read-ahead, its
+    // frame's copy of a line, a piece) and the copy a last piece may add
+    // to a line at most: far from the clients' bytes.
+    EXPECT_LE(most, options.maxReadAheadBytes + 2 * (kReadAheadBytes + kReadPieceBytes));
+    EXPECT_TRUE(Eventually([&] { return server.ReadAheadBytes() == 0; })) << server.ReadAheadBytes();
+}
+
 // The number of connections that carried a download, by the log.
 size_t ConnectionsWithADownload(const ZantrixServer& server) {
     std::set<unsigned long long> connections;

@@ -1088,6 +1088,34 @@ long long ResidentBytes(pid_t pid) {
     return -1;
 }
 
+// The peak of the process's resident memory since it started or since
+// ResetResidentPeak (VmHWM), in bytes; -1 when unknown.
+long long ResidentPeakBytes(pid_t pid) {
+    std::istringstream status(ReadFileText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+// Makes the process's resident memory now its peak (VmHWM); whether the
+// system did (else the peak is the one since it started, never lower).
+bool ResetResidentPeak(pid_t pid) {
+    std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
+// The descriptors the process holds open.
+size_t OpenDescriptors(pid_t pid) {
+    std::error_code error;
+    size_t open = 0;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
+         it.increment(error))
+        ++open;
+    return open;
+}
+
 // How many connections wait to be accepted at the loopback port, by its
 // listening socket's line in /proc/net/tcp; -1 when none listens there.
 long ListenQueue(int port) {
@@ -1103,6 +1131,56 @@ long ListenQueue(int port) {
     return -1;
 }
 
+// The many connections of a memory test of the server program: up to a
+// thousand, fewer with fewer descriptors, and the options that start the
+// server for them (none is late while the test runs; with fewer
+// connections, a read-ahead bound fewer in proportion).
+struct ManyConnections {
+    size_t count = 0;
+    std::vector<std::string> options{"--request-deadline", "600000"};
+    explicit ManyConnections(const RaisedDescriptorLimit& limit)
+        : count(std::min<size_t>(1000, limit.Limit() > 300 ? limit.Limit() - 200 : 100)) {
+        if (count < 1000) {
+            const uint64_t bound = ZantrixServerOptions().maxReadAheadBytes * count / 1000;
+            options.insert(options.end(), {"--max-read-ahead-bytes", std::to_string(std::max<uint64_t>(bound, 65536))});
+        }
+    }
+};
+
+// Starts the server program for a memory test: the sanitizers' quarantine
+// of freed memory (the process's and each thread's) is off in it, so that
+// it grows by what it holds, not by what it has freed.
+pid_t SpawnMeasuredServer(const std::vector<std::string>& options, const TempDir& work, int* port) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noQuarantine = std::string("ASAN_OPTIONS=") +
+                                     (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") +
+                                     "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    return SpawnServerProgram(options, work, port, {noQuarantine});
+}
+
+// A client of the server program that has logged in and made a call.
+TQuorvane* ClientThatCalled(int port, const TempDir& work) {
+    TQuorvane* client = ProgramClient(port, work);
+    EXPECT_TRUE(client->LogIn(PMString(kDemoPassword)));
+    EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
+    return client;
+}
+
+// About 60 KiB of the head of a call, its end never sent.
+std::string UnendedHead() {
+    std::string head = "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; head.size() + 100 <= 60 * 1024; ++i)
+        head += "X-Pad-" + std::to_string(i) + ": " + std::string(80, 'a') + "\r\n";
+    return head;
+}
+
+// A connection of the many from a loopback address of its own eight: each
+// address's slow places hold all of its connections.
+int ConnectOneOfMany(int port, size_t i) {
+    const std::string from = "127.0.0." + std::to_string(2 + i / 8);
+    return ConnectLoopback(port, from.c_str());
+}
+
 // A thousand connections that each hold 60 KiB of a request head they never
 // end grow the server program by what its read-ahead bound allows, not by
 // their bytes, and a client's call beside them is answered: it comes whole.
@@ -1110,41 +1188,24 @@ long ListenQueue(int port) {
 // the test runs, so that only a read at the bound lets the call through.
 // Their bytes have all come and the server has accepted every one before
 // the call connects: a server that reads all it is sent has read them by
-// the time it answers. The sanitizers' quarantine of freed memory is off in
-// the server, so that it grows by what it holds, not by what it has freed.
-// With fewer descriptors the connections, the bound and what they may grow
-// the server by are fewer in proportion.
+// the time it answers. With fewer descriptors the connections, the bound
+// and what they may grow the server by are fewer in proportion.
 TEST(ServerProgramTest, HeadsHeldByManyConnectionsGrowItByItsReadAheadBoundOnly) {
     const RaisedDescriptorLimit limit;
-    const size_t count = std::min<size_t>(1000, limit.Limit() > 300 ? limit.Limit() - 200 : 100);
-    const long long allowed = (32ll << 20) * static_cast<long long>(count) / 1000;
-    std::vector<std::string> options{"--request-deadline", "600000"};
-    if (count < 1000) {
-        const uint64_t bound = ZantrixServerOptions().maxReadAheadBytes * count / 1000;
-        options.insert(options.end(), {"--max-read-ahead-bytes", std::to_string(std::max<uint64_t>(bound, 65536))});
-    }
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string noQuarantine =
-        std::string("ASAN_OPTIONS=") + (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") +
-        "quarantine_size_mb=0";
-    std::string head = "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    for (int i = 0; head.size() + 100 <= 60 * 1024; ++i)
-        head += "X-Pad-" + std::to_string(i) + ": " + std::string(80, 'a') + "\r\n";
+    const ManyConnections many(limit);
+    const long long allowed = (32ll << 20) * static_cast<long long>(many.count) / 1000;
     TempDir work;
     int port = 0;
-    const pid_t pid = SpawnServerProgram(options, work, &port, {noQuarantine});
+    const pid_t pid = SpawnMeasuredServer(many.options, work, &port);
     ASSERT_GT(pid, 0);
     ASSERT_GT(port, 0) << ReadFileText(work.File("stderr"));
-    TQuorvane* client = ProgramClient(port, work);
-    EXPECT_TRUE(client->LogIn(PMString(kDemoPassword)));
-    EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
+    TQuorvane* client = ClientThatCalled(port, work);
+    const std::string head = UnendedHead();
     const long long before = ResidentBytes(pid);
     ASSERT_GT(before, 0);
     std::vector<int> holding;
-    for (size_t i = 0; i < count; ++i) {
-        // Eight a client address: each address's slow places hold all of its.
-        const std::string from = "127.0.0." + std::to_string(2 + i / 8);
-        holding.push_back(ConnectLoopback(port, from.c_str()));
+    for (size_t i = 0; i < many.count; ++i) {
+        holding.push_back(ConnectOneOfMany(port, i));
         ASSERT_GE(holding.back(), 0) << i;
         ASSERT_TRUE(SendAll(holding.back(), head)) << i;
     }
@@ -1155,6 +1216,57 @@ TEST(ServerProgramTest, HeadsHeldByManyConnectionsGrowItByItsReadAheadBoundOnly)
     EXPECT_LE(grown, allowed) << "grown by " << grown / 1024 << " KiB";
     client->LogOut();
     for (int fd : holding) ::close(fd);
+    const HostRun run = StopServerProgram(pid, work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+}
+
+// A thousand connections that each send 60 KiB of a request head and then
+// close grow the server program by no more at any moment than heads held
+// may: each request comes whole (as far as it came) once its client has
+// gone, and waits for a place with its bytes counted, so that the next
+// ones read no further than the bound allows while the places serve them.
+// The server's resident memory is read after each connection's step, and
+// its peak (VmHWM, reset once it has served a call) once it has closed
+// every one. The places the connections take and their threads cost the
+// same with fewer of them: what they may grow the server by stays.
+TEST(ServerProgramTest, HeadsOfManyConnectionsThatCloseGrowItByItsReadAheadBoundOnly) {
+    const RaisedDescriptorLimit limit;
+    const ManyConnections many(limit);
+    const long long allowed = 32ll << 20;
+    TempDir work;
+    int port = 0;
+    const pid_t pid = SpawnMeasuredServer(many.options, work, &port);
+    ASSERT_GT(pid, 0);
+    ASSERT_GT(port, 0) << ReadFileText(work.File("stderr"));
+    ClientThatCalled(port, work)->LogOut();
+    const std::string head = UnendedHead();
+    const size_t descriptors = OpenDescriptors(pid);
+    ResetResidentPeak(pid);
+    const long long before = ResidentBytes(pid);
+    ASSERT_GT(before, 0);
+    long long peak = before;
+    const auto sample = [&] { peak = std::max({peak, ResidentBytes(pid), ResidentPeakBytes(pid)}); };
+    std::vector<int> leaving;
+    for (size_t i = 0; i < many.count; ++i) {
+        leaving.push_back(ConnectOneOfMany(port, i));
+        ASSERT_GE(leaving.back(), 0) << i;
+        ASSERT_TRUE(SendAll(leaving.back(), head)) << i;
+        sample();
+    }
+    ASSERT_TRUE(Eventually([&] { return ListenQueue(port) <= 0; }));
+    for (int fd : leaving) {
+        ::close(fd);
+        sample();
+    }
+    // Done once it has closed every one of them.
+    EXPECT_TRUE(Eventually([&] {
+        sample();
+        return OpenDescriptors(pid) <= descriptors;
+    })) << OpenDescriptors(pid)
+        << " descriptors open, " << descriptors << " before";
+    sample();
+    RecordProperty("grownAtThePeakKiB", std::to_string((peak - before) / 1024));
+    EXPECT_LE(peak - before, allowed) << "grown by " << (peak - before) / 1024 << " KiB at the peak";
     const HostRun run = StopServerProgram(pid, work);
     EXPECT_EQ(0, run.exitCode) << run.err;
 }
