@@ -328,7 +328,7 @@ OwnWrite RemakeOwnFilePieces(const IDFile& file, const std::string_view* pieces,
     };
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0) {
-        if (const char* kind = NotOwnKind(info, true)) return refused(kind);
+        if (const char* kind = DescribeNotOwnKind(info, true)) return refused(kind);
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
             const int kept = errno;
             if (kept != EPERM && kept != EACCES && kept != EROFS) return FailWrite(kept, why);
@@ -351,7 +351,7 @@ OwnWrite RemakeOwnFilePieces(const IDFile& file, const std::string_view* pieces,
     if (fd < 0) {
         const int failure = errno;
         if (failure == EEXIST && ::lstat(path.c_str(), &info) == 0)
-            if (const char* kind = NotOwnKind(info, true)) return refused(kind);
+            if (const char* kind = DescribeNotOwnKind(info, true)) return refused(kind);
         return FailWrite(failure, why);
     }
     return WriteOwnAndClose(fd, file, pieces, count, why);
