@@ -59,9 +59,10 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
             return line;
         } else if (a == "--cache-root" || a == "--product" || a == "--plugin" || a == "--locale") {
             std::string value;
-            // an empty cache root would leave the choice to the environment
-            if (!reader.TakeValue(&value) || (a == "--cache-root" && value.empty()))
-                return wrong(a + " needs a value", false);
+            // An empty value names nothing: an empty cache root would leave
+            // the choice to the environment, an empty plug-in would be the
+            // one beside layout-host, an empty locale en_US's strings.
+            if (!reader.TakeNonEmptyValue(&value)) return wrong(a + " needs a value", false);
             if (a == "--cache-root")
                 line.options.cacheRoot = value;
             else if (a == "--plugin")

@@ -16,7 +16,7 @@ struct LayoutHostCommandLine {
     Action action = kRun;
     HostOptions options;
     bool withPlugin = true;
-    std::string plugin;              // --plugin PATH; "" for the one beside layout-host
+    std::string plugin;              // --plugin PATH; "" (no --plugin) for the one beside layout-host
     std::vector<std::string> words;  // the command and its words; "help NAME" reads as "NAME --help"
     std::string error;               // kWrongUse: the message, without "layout-host: "
     bool showUsage = false;          // kWrongUse: the usage follows the message
@@ -25,9 +25,10 @@ struct LayoutHostCommandLine {
 // Reads the arguments after the program's name, as every command reads its
 // words (HostCommandWords::WordReader: "--cache-root=DIR" as "--cache-root
 // DIR", "--" ends the options). Everything after the command is the
-// command's own; --help and --version end the options. An empty cache
-// root is wrong use, as a missing one is. "help -- NAME" reads as "help
-// NAME", and "help help" (or "help --help") as "help --help", help's own.
+// command's own; --help and --version end the options. An empty value
+// (of --cache-root, --product, --plugin or --locale) is wrong use, as a
+// missing one is. "help -- NAME" reads as "help NAME", and "help help" (or
+// "help --help") as "help --help", help's own.
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 // The C library's tunables (the value of GLIBC_TUNABLES, "" when unset)

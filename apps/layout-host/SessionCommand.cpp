@@ -737,6 +737,12 @@ int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& o
                    !words.TakeValue(&(a == "--transcript" ? transcriptPath : picturesFolder))) {
             std::cerr << "layout-host session: unknown option " << words.GetGiven() << "\n" << kUsage;
             return 2;
+        } else if (a == "--transcript" ? transcriptPath.empty() : picturesFolder.empty()) {
+            // "" names nothing: it would be the transcript on standard output, or no pictures
+            std::cerr << "layout-host session: " << a << (a == "--transcript" ? " needs a file" : " needs a folder")
+                      << "\n"
+                      << kUsage;
+            return 2;
         }
     }
     if (!words.GetWrongUse().empty()) {

@@ -2103,7 +2103,12 @@ PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function
     }
     const IDFile target(NormalPath(file.GetUTF8String()));
     const IDFile folder = FileUtils::GetPathOnly(target);
-    FileUtils::CreateFolderIfNeeded(folder);
+    // a missing folder that cannot be made is named by its own cause, not by the write's that would follow
+    const std::string unmade = FileUtils::DescribeUnmadeFolder(folder);
+    if (!unmade.empty()) {
+        snapshotFailure = unmade;
+        return PMString();
+    }
     FileUtils::RemoveLeftTemporaryFiles(folder);
     // written beside and put in place whole: an earlier snapshot stays until then
     if (write(target) != kSuccess) {

@@ -304,8 +304,6 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     HostCommandWords::WordReader words(args);
     while (words.Next()) {
         const std::string& a = words.GetWord();
-        // an option's value, not empty
-        auto value = [&](std::string& out) { return words.TakeValue(&out) && !out.empty(); };
         if (!words.IsOption()) {
             if (!item.empty()) return Usage(err, "one item only");
             item = a;
@@ -314,19 +312,19 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
             out << kUsage << kHelp;
             return 0;
         } else if (a == "--server") {
-            if (!value(server)) return Usage(err, "--server needs a URL");
+            if (!words.TakeNonEmptyValue(&server)) return Usage(err, "--server needs a URL");
         } else if (a == "--user") {
-            if (!value(user)) return Usage(err, "--user needs a name");
+            if (!words.TakeNonEmptyValue(&user)) return Usage(err, "--user needs a name");
         } else if (a == "--password-file") {
-            if (!value(passwordFile)) return Usage(err, "--password-file needs a file");
+            if (!words.TakeNonEmptyValue(&passwordFile)) return Usage(err, "--password-file needs a file");
         } else if (a == "--ca-file") {
-            if (!value(caFile)) return Usage(err, "--ca-file needs a file");
+            if (!words.TakeNonEmptyValue(&caFile)) return Usage(err, "--ca-file needs a file");
         } else if (a == "--project-folder") {
-            if (!value(projectFolder)) return Usage(err, "--project-folder needs a folder");
+            if (!words.TakeNonEmptyValue(&projectFolder)) return Usage(err, "--project-folder needs a folder");
         } else if (a == "--log") {
-            if (!value(logFile)) return Usage(err, "--log needs a file");
+            if (!words.TakeNonEmptyValue(&logFile)) return Usage(err, "--log needs a file");
         } else if (a == "--max-time") {
-            if (!value(maxTime)) return Usage(err, "--max-time needs a number of seconds");
+            if (!words.TakeNonEmptyValue(&maxTime)) return Usage(err, "--max-time needs a number of seconds");
         } else if (a == "--high-res") {
             highRes = true;
         } else if (a == "--json") {

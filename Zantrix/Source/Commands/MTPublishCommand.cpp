@@ -150,7 +150,7 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
         } else if (a == "--json") {
             json = true;
         } else if (a == "--log") {
-            if (!words.TakeValue(&logFile) || logFile.empty()) return Usage(err, "--log needs a file");
+            if (!words.TakeNonEmptyValue(&logFile)) return Usage(err, "--log needs a file");
         } else if (a == "--product-class") {
             std::string text;
             uint32 product = 0;
@@ -158,7 +158,7 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
                 return Usage(err, "--product-class takes a number such as 0x400 or 1024");
             LocaleSetting::SetProductFS(product);
         } else if (a == "--snapshot") {
-            if (!words.TakeValue(&snapshotFile) || snapshotFile.empty()) return Usage(err, "--snapshot needs a file");
+            if (!words.TakeNonEmptyValue(&snapshotFile)) return Usage(err, "--snapshot needs a file");
             snapshot = true;
         } else if (a == "--resolution") {
             if (!words.TakeValue(&resolution)) return Usage(err, "--resolution needs a value");

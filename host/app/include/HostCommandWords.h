@@ -35,6 +35,10 @@ public:
     // Takes the option's value: the one joined to it, else the next word;
     // false when there is none.
     bool TakeValue(std::string* value);
+    // Takes the option's value as TakeValue does; false also when it is
+    // empty ("--log=", "--log ''"), for an option whose value names
+    // something that "" cannot name.
+    bool TakeNonEmptyValue(std::string* value);
     // Takes the option as one that takes no value, before the next word
     // (an option that ends the reading, such as "--help"): false when a
     // value was joined to it, and the reading ends with GetWrongUse saying

@@ -43,6 +43,8 @@ bool WordReader::TakeValue(std::string* value) {
     return true;
 }
 
+bool WordReader::TakeNonEmptyValue(std::string* value) { return TakeValue(value) && !value->empty(); }
+
 bool WordReader::TakeNoValue() {
     if (!fJoined || fValueTaken) return true;
     fWrongUse = fWord + " takes no value";

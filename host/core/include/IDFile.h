@@ -30,6 +30,12 @@ bool16 IsDirectory(const IDFile& file);
 bool16 DeleteFile(const IDFile& file);          // a file, or an empty folder
 bool16 DeleteFolderTree(const IDFile& folder);  // a folder and everything in it
 bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents = kTrue);
+// Makes the folder with its missing parents as CreateFolderIfNeeded does;
+// "" when it is a folder then (or none is named: the current one), else
+// why not in the system's words, the cause the first folder that could not
+// be made gave ("Permission denied", "Not a directory" under a file, "File
+// exists" for a name a link that leads nowhere holds).
+std::string DescribeUnmadeFolder(const IDFile& folder);
 bool16 RenameFile(const IDFile& from, const IDFile& to);  // replaces `to` atomically
 void AppendPath(IDFile* file, const PMString& part);
 PMString GetFileName(const IDFile& file);      // the last component

@@ -51,16 +51,34 @@ bool16 DeleteFolderTree(const IDFile& folder) {
     return !ec;
 }
 
-bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents) {
+namespace {
+// Makes the folder (with its missing parents when asked) unless it is one;
+// nothing when it is a folder then, else the cause the making of the
+// folder that failed gave (mkdir's), or why the name is no folder.
+std::error_code MakeFolder(const std::string& path, bool parents) {
+    const fs::path p(path);
     std::error_code ec;
-    if (folder.IsEmpty()) return kFalse;
-    fs::path p(folder.GetPath());
-    if (fs::is_directory(p, ec)) return kTrue;
-    if (createParents)
-        fs::create_directories(p, ec);
+    if (fs::is_directory(p, ec)) return {};
+    std::error_code made;
+    if (parents)
+        fs::create_directories(p, made);
     else
-        fs::create_directory(p, ec);
-    return fs::is_directory(p, ec);
+        fs::create_directory(p, made);
+    ec.clear();
+    if (fs::is_directory(p, ec)) return {};  // also one another process made meanwhile
+    if (made) return made;
+    return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+}
+}  // namespace
+
+bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents) {
+    return !folder.IsEmpty() && !MakeFolder(folder.GetPath(), createParents);
+}
+
+std::string DescribeUnmadeFolder(const IDFile& folder) {
+    if (folder.IsEmpty()) return std::string();
+    const std::error_code ec = MakeFolder(folder.GetPath(), true);
+    return ec ? ec.message() : std::string();
 }
 
 bool16 RenameFile(const IDFile& from, const IDFile& to) {

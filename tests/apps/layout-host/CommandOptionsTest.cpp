@@ -128,8 +128,9 @@ TEST_P(CommandFormsTest, ReadsJoinedValuesAndTheEndOfTheOptions) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandFormsTest, ::testing::ValuesIn(kFormCases), CaseNameOf<&FormCase::label>());
 
-// "--help" and "--version" given a value, an empty cache root, and the
-// help of help and after "--": what each run answers.
+// "--help" and "--version" given a value, an empty value of an option that
+// names something, and the help of help and after "--": what each run
+// answers.
 struct AnswerCase {
     const char* label;
     const char* args;
@@ -169,6 +170,14 @@ const AnswerCase kAnswerCases[] = {
      ""},
     {"an empty cache root apart", "--cache-root '' info", 2, "", nullptr, "layout-host: --cache-root needs a value\n",
      ""},
+    {"an empty plug-in joined", "--plugin= info", 2, "", nullptr, "layout-host: --plugin needs a value\n", ""},
+    {"an empty plug-in apart", "--plugin '' info", 2, "", nullptr, "layout-host: --plugin needs a value\n", ""},
+    {"an empty locale", "--locale= info", 2, "", nullptr, "layout-host: --locale needs a value\n", ""},
+    {"an empty product", "--product= info", 2, "", nullptr, "layout-host: --product needs a value\n", ""},
+    {"an empty transcript of session", "session --transcript= missing.session", 2, "", nullptr,
+     "layout-host session: --transcript needs a file\n", "usage: layout-host session "},
+    {"an empty pictures folder of session", "session --pictures '' missing.session", 2, "", nullptr,
+     "layout-host session: --pictures needs a folder\n", "usage: layout-host session "},
     {"help of help", "help help", 0, kHelpOfHelp, nullptr, "", ""},
     {"the help option of help", "help --help", 0, kHelpOfHelp, nullptr, "", ""},
     {"help of a command after the end of the options", "help -- publish", 0, nullptr, "help publish", "", ""},

@@ -97,9 +97,9 @@ TEST_P(CommandWordsTest, LetsTheRightWordsThroughAndNamesTheWrongOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Words, CommandWordsTest, ::testing::ValuesIn(kWordsCases), CaseNameOf<&WordsCase::label>());
 
-// The reader of a command that takes --log FILE and --json: what it reads
-// of the words, one "option NAME [VALUE]" or "word W" each, and why they
-// are wrong use.
+// The reader of a command that takes --log FILE, --name NAME (not empty)
+// and --json: what it reads of the words, one "option NAME [VALUE]" or
+// "word W" each, and why they are wrong use.
 struct ReadCase {
     const char* label;
     std::vector<std::string> args;
@@ -116,6 +116,10 @@ const ReadCase kReadCases[] = {
     {"a value that starts with a dash", {"--log", "-a.log"}, "option --log [-a.log]"},
     {"a value that is the end of the options", {"--log", "--", "p.xml"}, "option --log [--]; word p.xml"},
     {"an option without its value", {"--log"}, "option --log (none)"},
+    {"a value that names something", {"--name=a", "--name", "b"}, "option --name [a]; option --name [b]"},
+    {"an empty joined value that names nothing", {"--name=", "p.xml"}, "option --name (none); word p.xml"},
+    {"an empty value apart that names nothing", {"--name", "", "p.xml"}, "option --name (none); word p.xml"},
+    {"an option that names something without its value", {"--name"}, "option --name (none)"},
     {"a flag", {"--json", "p.xml"}, "option --json; word p.xml"},
     {"a value joined to a flag", {"--json=yes", "p.xml"}, "option --json; wrong use: --json takes no value"},
     {"the end of the options", {"--", "--json", "-p.xml"}, "word --json; word -p.xml"},
@@ -138,10 +142,11 @@ TEST_P(WordReaderTest, ReadsOptionsValuesAndTheEndOfTheOptions) {
             read += "word " + reader.GetWord();
             continue;
         }
-        const bool known = reader.GetWord() == "--log" || reader.GetWord() == "--json";
+        const bool known = reader.GetWord() == "--log" || reader.GetWord() == "--name" || reader.GetWord() == "--json";
         read += "option " + (known ? reader.GetWord() : reader.GetGiven());
         std::string value;
         if (reader.GetWord() == "--log") read += reader.TakeValue(&value) ? " [" + value + "]" : " (none)";
+        if (reader.GetWord() == "--name") read += reader.TakeNonEmptyValue(&value) ? " [" + value + "]" : " (none)";
     }
     if (!reader.GetWrongUse().empty()) read += "; wrong use: " + reader.GetWrongUse();
     EXPECT_EQ(c.read, read);

@@ -116,6 +116,23 @@ TEST_F(PublishCommand, ARelativeSnapshotGoesIntoTheCurrentFolderAndIsNamed) {
     EXPECT_NE(help.out.find("below 72 (a resolution of 72 or less is kept as given)"), std::string::npos) << help.out;
 }
 
+// Runs layout-host as a user whom file permissions bind: root, whom they do
+// not bind, runs it as nobody (setpriv), its cache root and the folders
+// given opened to others; nullopt when that cannot be done.
+std::optional<Outcome> RunAsBoundUser(const TempDir& cache, const std::string& args,
+                                      const std::vector<std::string>& folders) {
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0 || !BoundUserCanRunLayoutHost()) return std::nullopt;
+        const std::string id = std::to_string(kBoundUserID);
+        prefix = "/usr/bin/setpriv --reuid=" + id + " --regid=" + id + " --clear-groups ";
+        fs::permissions(cache.Path(), fs::perms::all);
+        for (const std::string& folder : folders)
+            fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+    return RunLayoutHost(cache.Path(), args, "", 0, prefix);
+}
+
 // A snapshot asked for and not written is an error, not a clean run, that
 // says why: a case a reason, each with what stands in the way.
 struct UnwrittenSnapshotCase {
@@ -124,19 +141,29 @@ struct UnwrittenSnapshotCase {
     bool wholePage;
     bool (*make)(const std::string& work);  // what stands in the way; nil: nothing
     const char* why;
+    bool asBoundUser;  // run by a user whom file permissions bind
 };
 
 void PrintTo(const UnwrittenSnapshotCase& c, std::ostream* os) { *os << c.label; }
 
 const UnwrittenSnapshotCase kUnwrittenSnapshots[] = {
     {"the page items of a document without any", "WORK/none.jpg", false, nullptr,
-     "the first document has no page items on a shown layer"},
-    {"a folder of the system that takes no file", "/proc/zx-snapshot.jpg", true, nullptr, "No such file or directory"},
+     "the first document has no page items on a shown layer", false},
+    {"a folder of the system that takes no file", "/proc/zx-snapshot.jpg", true, nullptr, "No such file or directory",
+     false},
     {"a folder that is a file", "WORK/plain.txt/shot.jpg", true,
-     [](const std::string& work) { return WriteFileText(work + "/plain.txt", "x"); }, "Not a directory"},
+     [](const std::string& work) { return WriteFileText(work + "/plain.txt", "x"); }, "Not a directory", false},
     {"a folder at its name", "WORK/shot.jpg", true,
-     [](const std::string& work) { return fs::create_directory(work + "/shot.jpg"); }, "Is a directory"},
-    {"the project file", "WORK/project.xml", true, nullptr, "it would write over a file the run reads or makes"},
+     [](const std::string& work) { return fs::create_directory(work + "/shot.jpg"); }, "Is a directory", false},
+    {"the project file", "WORK/project.xml", true, nullptr, "it would write over a file the run reads or makes", false},
+    // a missing folder on the way that cannot be made: the cause its making gave
+    {"a missing folder under a file", "WORK/plain.txt/new/shot.jpg", true,
+     [](const std::string& work) { return WriteFileText(work + "/plain.txt", "x"); }, "Not a directory", false},
+    {"a missing folder in a folder closed to writing", "WORK/closed/new/more/shot.jpg", true,
+     [](const std::string& work) { return ::mkdir((work + "/closed").c_str(), 0555) == 0; }, "Permission denied", true},
+    {"a missing folder at the name of a link that leads nowhere", "WORK/gone/new/shot.jpg", true,
+     [](const std::string& work) { return ::symlink((work + "/nowhere").c_str(), (work + "/gone").c_str()) == 0; },
+     "File exists", false},
 };
 
 class UnwrittenSnapshot : public PublishCommand, public ::testing::WithParamInterface<UnwrittenSnapshotCase> {};
@@ -149,8 +176,14 @@ TEST_P(UnwrittenSnapshot, IsAnErrorWithItsCause) {
         ASSERT_TRUE(c.make(fProject.Path()));
     }
     const std::string project = ReadFileText(fProject.File("project.xml"));
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 72 " +
-                                                       (c.wholePage ? "--whole-page " : "") + ProjectFile());
+    const std::string args = "publish --snapshot " + Quote(snap) + " --resolution 72 " +
+                             (c.wholePage ? "--whole-page " : "") + ProjectFile();
+    // the documents are written beside the project file, by whoever runs it
+    if (c.asBoundUser) fs::permissions(fProject.Path(), fs::perms::all);
+    const std::optional<Outcome> run =
+        c.asBoundUser ? RunAsBoundUser(fCache, args, {}) : RunLayoutHost(fCache.Path(), args);
+    if (!run) GTEST_SKIP() << "no user whom permissions bind";
+    const Outcome& o = *run;
     EXPECT_EQ(o.exitCode, 3) << o.err;
     EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
     EXPECT_NE(o.err.find("layout-host publish: error: no snapshot was written to " + snap + ": " + c.why + "\n"),
@@ -470,23 +503,6 @@ TEST_F(PublishCommand, DumpAndExportNameWhyAFileCannotBeRead) {
             EXPECT_EQ(o.out, "") << command << " " << c.path;
             EXPECT_EQ(o.err, "layout-host " + std::string(command) + ": " + c.path + ": " + c.why + "\n");
         }
-}
-
-// Runs layout-host as a user whom file permissions bind: root, whom they do
-// not bind, runs it as nobody (setpriv), its cache root and the folders
-// given opened to others; nullopt when that cannot be done.
-std::optional<Outcome> RunAsBoundUser(const TempDir& cache, const std::string& args,
-                                      const std::vector<std::string>& folders) {
-    std::string prefix;
-    if (::geteuid() == 0) {
-        if (::access("/usr/bin/setpriv", X_OK) != 0 || !BoundUserCanRunLayoutHost()) return std::nullopt;
-        const std::string id = std::to_string(kBoundUserID);
-        prefix = "/usr/bin/setpriv --reuid=" + id + " --regid=" + id + " --clear-groups ";
-        fs::permissions(cache.Path(), fs::perms::all);
-        for (const std::string& folder : folders)
-            fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-    }
-    return RunLayoutHost(cache.Path(), args, "", 0, prefix);
 }
 
 // `publish` of a project file it cannot read names the cause, as `dump`
