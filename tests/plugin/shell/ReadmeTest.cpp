@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -153,6 +154,63 @@ TEST(Readme, TheLayoutTableListsTheHostsModulesAsTheTreeHasThem) {
     std::set<std::string> modules = host->words;
     modules.erase("docs/host.md");
     EXPECT_EQ(modules, FoldersIn("host"));
+}
+
+// The steps the usage block names for `session` ("run the script's steps
+// (start, menu, ...)"), without the closing "...".
+std::vector<std::string> SessionStepsNamed() {
+    const std::string readme = ReadFileText(SourceDir() + "/README.md");
+    const size_t from = readme.find("run the script's steps (");
+    if (from == std::string::npos) return {};
+    const size_t open = readme.find('(', from) + 1;
+    const std::string inside = readme.substr(open, readme.find(')', open) - open);
+    std::vector<std::string> words;
+    const std::regex word("[a-z]+");
+    for (std::sregex_iterator w(inside.begin(), inside.end(), word), end; w != end; ++w) words.push_back((*w)[0]);
+    return words;
+}
+
+// Each step the README names is one `session` takes: a script of the word
+// with an argument no step takes is refused for its argument, never as an
+// unknown step (which a word the README made up gets).
+TEST(Readme, TheSessionStepsItNamesAreStepsTheSessionTakes) {
+    const std::vector<std::string> steps = SessionStepsNamed();
+    ASSERT_GE(steps.size(), 5u) << "the usage block names no session steps";
+    TempDir cache;
+    const auto refusal = [&cache](const std::string& word) {
+        const std::string script = cache.Path() + "/" + word + ".session";
+        WriteFileText(script, word + " \"no step takes this\" 1 2 3 4 5 6\n");
+        return RunLayoutHost(cache.Path(), "session " + Quote(script));
+    };
+    const Outcome madeUp = refusal("documents");
+    EXPECT_EQ(madeUp.exitCode, 2);
+    EXPECT_NE(madeUp.err.find("unknown step"), std::string::npos) << madeUp.err;
+    for (const std::string& step : steps) {
+        const Outcome run = refusal(step);
+        EXPECT_EQ(run.exitCode, 2) << step << ": " << run.err;
+        EXPECT_EQ(run.err.find("unknown step"), std::string::npos) << step << ": " << run.err;
+    }
+}
+
+// The README's way to run one test program names a program of the build
+// and a suite of it.
+TEST(Readme, ItsOneTestProgramCommandsNameAProgramAndASuiteOfIt) {
+    const std::string readme = ReadFileText(SourceDir() + "/README.md");
+    std::smatch run;
+    ASSERT_TRUE(std::regex_search(readme, run,
+                                  std::regex("\\(cd build/test/bin && \\./(\\w+) --gtest_filter='([A-Za-z]+)\\.\\*'\\)")))
+        << "the README does not say how to run one test program";
+    const std::string program = BuildBinDir() + "/" + run[1].str();
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    EXPECT_NE(readme.find("--target " + run[1].str()), std::string::npos);
+    std::string listed;
+    const std::string list = Quote(program) + " --gtest_list_tests --gtest_filter=" + Quote(run[2].str() + ".*");
+    if (FILE* out = ::popen(list.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) listed.append(buffer, n);
+        EXPECT_EQ(::pclose(out), 0) << list;
+    }
+    EXPECT_NE(listed.find(run[2].str() + "."), std::string::npos) << listed;
 }
 
 TEST(Readme, ItsFirstLinesStartTheServerAndLogInByHand) {
