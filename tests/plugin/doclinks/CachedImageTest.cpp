@@ -3,7 +3,10 @@
 // outside the cache folder.
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <filesystem>
+#include <string>
 
 #include "CaseName.h"
 #include "MTCachePath.h"
@@ -85,6 +88,51 @@ TEST(CachedImageWholeTest, AFileWithoutARecordIsTaken) {
     EXPECT_EQ(file, RVButtonEvents::FindCachedImage(PMString(folder.c_str()), PMString("{MD-1}")).GetUTF8String());
     EXPECT_EQ(file, MTCachePath::FindMediaImage(IDFile(folder), PMString("{MD-1}")).GetPath());
 }
+
+// A cached file the user changed in place after its download, its record
+// as the download left it: one made longer than its record (no crash does
+// that) is the user's and taken, in this boot and after another; one cut
+// shorter is not, whatever else changed.
+struct ChangedImageCase {
+    const char* name;
+    const char* bytes;  // what the file holds after the change
+    bool anotherBoot;   // its record written in another boot
+    bool taken;
+};
+
+const ChangedImageCase kChangedImages[] = {
+    {"GrownPastItsRecord", "the whole image, retouched", false, true},
+    {"GrownPastItsRecordOfAnotherBoot", "the whole image, retouched", true, true},
+    {"ChangedAndCutShort", "the hole", false, false},
+    {"ChangedAndCutShortInAnotherBoot", "the hole", true, false},
+};
+
+class ChangedImageTest : public ::testing::TestWithParam<ChangedImageCase> {};
+
+TEST_P(ChangedImageTest, IsTakenWhenLongerThanItsRecord) {
+    const ChangedImageCase& c = GetParam();
+    TempDir root;
+    const std::string folder = root.Path() + "/ImageViewer";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/{MD-1}.jpg";
+    ASSERT_TRUE(WriteFileText(file, "the whole image"));
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(file)));
+    if (c.anotherBoot) {
+        char text[256];
+        const ssize_t size = ::getxattr(file.c_str(), "user.zantrix.download", text, sizeof text);
+        ASSERT_GT(size, 0);
+        std::string record(text, static_cast<size_t>(size));
+        record = record.substr(0, record.rfind(' ') + 1) + "00000000-0000-4000-8000-000000000000";
+        ASSERT_EQ(0, ::setxattr(file.c_str(), "user.zantrix.download", record.data(), record.size(), 0));
+    }
+    ASSERT_TRUE(WriteFileText(file, c.bytes));  // in place: the record stays
+    const std::string found = c.taken ? file : std::string();
+    EXPECT_EQ(found, RVButtonEvents::FindCachedImage(PMString(folder.c_str()), PMString("{MD-1}")).GetUTF8String());
+    EXPECT_EQ(found, MTCachePath::FindMediaImage(IDFile(folder), PMString("{MD-1}")).GetPath());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedImageTest, ::testing::ValuesIn(kChangedImages),
+                         CaseNameOf<&ChangedImageCase::name>());
 
 INSTANTIATE_TEST_SUITE_P(MediaIDs, CachedImageTest, ::testing::ValuesIn(kCases), CaseNameOf<&CachedImageCase::label>());
 
