@@ -910,10 +910,10 @@ TEST_P(EditedPictureTest, IsKeptAndAskedForOnlyWhenItCouldBeCut) {
     const std::vector<std::string> asked = FilesAsked(server);
     EXPECT_EQ(c.fetched ? 1 : 0, std::count(asked.begin(), asked.end(), "garden_low.png"));
     EXPECT_EQ(edited, ReadFileText(path));
-    const bool warned =
-        again.err.find("layout-host load: warning: p-catalog.xml: image garden_low.png (LowResSrc) could not be "
-                       "downloaded: the download failed: the server answered HTTP 404; the earlier file in the "
-                       "folder is kept\n") != std::string::npos;
+    const bool warned = again.err.find(
+                            "layout-host load: warning: p-catalog.xml: image garden_low.png (LowResSrc) could not be "
+                            "downloaded: the download failed: the server answered HTTP 404; the earlier file in the "
+                            "folder is kept\n") != std::string::npos;
     EXPECT_EQ(c.fetched, warned) << again.err;
     EXPECT_EQ(c.fetched, again.err.find("warning") != std::string::npos) << again.err;
     EXPECT_EQ(std::string::npos, again.err.find("missing image")) << again.err;

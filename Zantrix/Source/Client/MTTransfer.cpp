@@ -343,15 +343,14 @@ void MTFileAtName::TakeOpen(const std::string& path, int fd) {
 void MTFileAtName::TakeFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
     fName = slash == std::string::npos ? path : path.substr(slash + 1);
-    fFolder = fName.empty() ? -1
-                            : ::open(FileUtils::GetFolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fFolder = fName.empty() ? -1 : ::open(FileUtils::GetFolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fFolder < 0) Forget();
 }
 
 void MTFileAtName::Remove() {
     struct stat info;
-    if (fFile >= 0 && ::fstatat(fFolder, fName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        info.st_dev == fDevice && info.st_ino == fInode)
+    if (fFile >= 0 && ::fstatat(fFolder, fName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == fDevice &&
+        info.st_ino == fInode)
         (void)::unlinkat(fFolder, fName.c_str(), 0);
     Forget();
 }
@@ -859,8 +858,7 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
             uint64_t length = 0, checksum = 0, sum = 0;
             std::string boot;
             const uint64_t fileLength = static_cast<uint64_t>(info.st_size);
-            const bool read =
-                ReadRecord(std::string_view(text, static_cast<size_t>(size)), &length, &checksum, &boot);
+            const bool read = ReadRecord(std::string_view(text, static_cast<size_t>(size)), &length, &checksum, &boot);
             // Longer than its record: no crash leaves a download so, the
             // user changed it in place and it is theirs. Shorter: cut.
             kept = read && fileLength >= length;

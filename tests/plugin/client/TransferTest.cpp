@@ -1082,8 +1082,11 @@ TEST_P(RefusedAddressTest, IsAFailedTransfer) {
         const char* file;
         bool recorded;
         bool stays;
-    } files[] = {{"earlier.xml", true, false},   {"users.xml", false, false}, {"earlier.indd", true, false},
-                 {"users.InDd", false, false}, {"picture.jpg", true, true}};
+    } files[] = {{"earlier.xml", true, false},
+                 {"users.xml", false, false},
+                 {"earlier.indd", true, false},
+                 {"users.InDd", false, false},
+                 {"picture.jpg", true, true}};
     for (const auto& f : files) {
         ASSERT_TRUE(WriteFileText(dir.File(f.file), "earlier"));
         if (f.recorded) ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File(f.file))));
