@@ -860,12 +860,29 @@ std::set<std::string> NamesIn(const fs::path& folder) {
     return names;
 }
 
-// A picture in the folder changed in place since its download (13 bytes
-// longer, its record as the download left it, so it no longer matches) is
-// fetched again; when the server no longer has it, the changed file stays
-// byte for byte and is built with, the warning says so, and the run ends
-// as it would.
-TEST_F(LoadProjectTest, APictureEditedInPlaceIsKeptWhenItCannotBeFetchedAgain) {
+// A picture in the folder changed in place since its download, its record
+// as the download left it so that it no longer matches, when the server
+// no longer has it. Made longer than its record (13 bytes added), which
+// no crash does, it is the user's: not asked for, kept and built with, no
+// warning. Cut short of its record (13 bytes fewer), it could
+// be a download a crash cut short: asked for again, and as that fails the
+// changed file stays byte for byte and is built with, the warning says so,
+// and the run ends as it would.
+struct EditedPictureCase {
+    const char* name;
+    long change;   // bytes added (or, below 0, taken) at its end
+    bool fetched;  // asked for again, and warned of as it could not be
+};
+
+const EditedPictureCase kEditedPictures[] = {
+    {"GrownPastItsRecord", 13, false},
+    {"CutShortOfItsRecord", -13, true},
+};
+
+class EditedPictureTest : public LoadProjectTest, public ::testing::WithParamInterface<EditedPictureCase> {};
+
+TEST_P(EditedPictureTest, IsKeptAndAskedForOnlyWhenItCouldBeCut) {
+    const EditedPictureCase& c = GetParam();
     const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
     ASSERT_EQ(0, RunLayoutHost(args, "", work).exitCode);
     const fs::path folder = ProjectFolder();
@@ -874,8 +891,12 @@ TEST_F(LoadProjectTest, APictureEditedInPlaceIsKeptWhenItCannotBeFetchedAgain) {
     const ssize_t recordSize = ::getxattr(path.c_str(), "user.zantrix.download", record, sizeof record);
     ASSERT_GT(recordSize, 0);
     {
-        std::ofstream edit(path, std::ios::binary | std::ios::app);
-        edit << "edited bytes.";
+        std::string bytes = ReadFileText(path);
+        ASSERT_GT(bytes.size(), 100u);
+        if (c.change > 0) bytes += std::string(static_cast<size_t>(c.change), 'e');
+        if (c.change < 0) bytes.resize(bytes.size() - static_cast<size_t>(-c.change));
+        std::ofstream edit(path, std::ios::binary | std::ios::trunc);  // in place: the record stays
+        edit << bytes;
         ASSERT_TRUE(edit.good());
     }
     char after[256];
@@ -887,18 +908,22 @@ TEST_F(LoadProjectTest, APictureEditedInPlaceIsKeptWhenItCannotBeFetchedAgain) {
     const HostRun again = RunLayoutHost(args, "", work);
     EXPECT_EQ(0, again.exitCode) << again.err;
     const std::vector<std::string> asked = FilesAsked(server);
-    EXPECT_EQ(1, std::count(asked.begin(), asked.end(), "garden_low.png"));
+    EXPECT_EQ(c.fetched ? 1 : 0, std::count(asked.begin(), asked.end(), "garden_low.png"));
     EXPECT_EQ(edited, ReadFileText(path));
-    EXPECT_NE(std::string::npos,
-              again.err.find("layout-host load: warning: p-catalog.xml: image garden_low.png (LowResSrc) could not be "
-                             "downloaded: the download failed: the server answered HTTP 404; the earlier file in the "
-                             "folder is kept\n"))
-        << again.err;
+    const bool warned = again.err.find(
+                            "layout-host load: warning: p-catalog.xml: image garden_low.png (LowResSrc) could not be "
+                            "downloaded: the download failed: the server answered HTTP 404; the earlier file in the "
+                            "folder is kept\n") != std::string::npos;
+    EXPECT_EQ(c.fetched, warned) << again.err;
+    EXPECT_EQ(c.fetched, again.err.find("warning") != std::string::npos) << again.err;
     EXPECT_EQ(std::string::npos, again.err.find("missing image")) << again.err;
     const DumpedItems cover = DumpOf((folder / "cover.indd").string());
     EXPECT_EQ(0u, cover.kinds.count("EmptyImageFrame"));
     EXPECT_EQ(1u, cover.pictures.count("garden_low.png"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, EditedPictureTest, ::testing::ValuesIn(kEditedPictures),
+                         CaseNameOf<&EditedPictureCase::name>());
 
 // An XML file or a master in the folder that cannot be fetched again (the
 // server's file handler no longer has it) leaves no file at its name, with

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "HostBoot.h"
@@ -196,13 +197,6 @@ bool ChecksumOfFile(int fd, uint64_t* checksum) {
     return sum.Get(checksum);
 }
 
-// Removes what stands at the path, but a folder (no link followed: a link
-// goes, not what it names).
-void RemoveAllButAFolder(const std::string& path) {
-    struct stat info;
-    if (!path.empty() && ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) (void)::unlink(path.c_str());
-}
-
 // Whether a regular file stands at the path (a link followed).
 bool IsRegularFile(const std::string& path) {
     struct stat info;
@@ -308,6 +302,65 @@ bool StartsWithScheme(const std::string& url, const char* scheme) {
 }
 
 }  // namespace
+
+MTFileAtName::MTFileAtName(MTFileAtName&& other) noexcept { *this = std::move(other); }
+
+MTFileAtName& MTFileAtName::operator=(MTFileAtName&& other) noexcept {
+    if (this != &other) {
+        Forget();
+        fFolder = std::exchange(other.fFolder, -1);
+        fFile = std::exchange(other.fFile, -1);
+        fName = std::move(other.fName);
+        fDevice = other.fDevice;
+        fInode = other.fInode;
+    }
+    return *this;
+}
+
+void MTFileAtName::TakeAt(const std::string& path) {
+    Forget();
+    // Held, not opened for reading: a FIFO does not wait, a link is the
+    // link itself.
+    fFile = path.empty() ? -1 : ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    if (fFile < 0 || ::fstat(fFile, &info) != 0 || S_ISDIR(info.st_mode)) return Forget();
+    fDevice = info.st_dev;
+    fInode = info.st_ino;
+    TakeFolder(path);
+}
+
+void MTFileAtName::TakeOpen(const std::string& path, int fd) {
+    Forget();
+    struct stat info;
+    if (path.empty() || fd < 0 || ::fstat(fd, &info) != 0) return;
+    fFile = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fFile < 0) return;
+    fDevice = info.st_dev;
+    fInode = info.st_ino;
+    TakeFolder(path);
+}
+
+void MTFileAtName::TakeFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    fName = slash == std::string::npos ? path : path.substr(slash + 1);
+    fFolder = fName.empty() ? -1 : ::open(FileUtils::GetFolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fFolder < 0) Forget();
+}
+
+void MTFileAtName::Remove() {
+    struct stat info;
+    if (fFile >= 0 && ::fstatat(fFolder, fName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == fDevice &&
+        info.st_ino == fInode)
+        (void)::unlinkat(fFolder, fName.c_str(), 0);
+    Forget();
+}
+
+void MTFileAtName::Forget() {
+    if (fFile >= 0) (void)::close(fFile);
+    if (fFolder >= 0) (void)::close(fFolder);
+    fFile = fFolder = -1;
+    fName.clear();
+}
 
 size_t MTTransfer::writeData(void* data, size_t size, size_t count, FILE* file) {
     return std::fwrite(data, size, count, file);
@@ -514,6 +567,7 @@ bool16 MTDownloadFile::OpenInNewFolder(const IDFile& target) {
     fFile = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fFile < 0) return Open(target);
     fNote = FileUtils::TemporaryFileNote(path);
+    fMade.TakeOpen(path, fFile);
     return Made(target);
 }
 
@@ -536,8 +590,8 @@ void MTDownloadFile::Discard() {
     }
     fBeside.reset();  // its file removed
     if (fFile >= 0) {
+        fMade.Remove();  // while the name still leads to it
         (void)::close(fFile);
-        FileUtils::DeleteFile(IDFile(fTarget));
         fFile = -1;
         fNote.Forget();
     }
@@ -559,23 +613,29 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         gFailureReason = "the process was asked to stop";
         return kFalse;
     }
-    bool transferred = false;
-    if (Fetch(url, target, body, ahead, &transferred)) return kTrue;
     // A kind always fetched anew (an XML file, a master) outlives no failed
-    // transfer: what stood at the target before goes too, whoever wrote it,
-    // so that no stale one is taken after. Any other kind (a picture) that
-    // stood there stays: the cache fetches one again only when its record
-    // shows it cut, and never loses it. A download that could not begin (no
-    // transfer handle, no file to write into) leaves the target as it was.
-    if (transferred && AlwaysRefetched(target)) RemoveAllButAFolder(target.GetPath());
+    // transfer: the file that stood at the target when the download began
+    // goes too, whoever wrote it, so that no stale one is taken after; one
+    // that another run put there meanwhile is not this download's to remove
+    // and stays. Any other kind (a picture) that stood there stays: the
+    // cache fetches one again only when it could be a download cut short,
+    // and never loses it. A download that could not begin (no transfer
+    // handle, no file to write into) leaves the target as it was.
+    MTFileAtName earlier;
+    if (AlwaysRefetched(target)) earlier.TakeAt(target.GetPath());
+    bool failedTransfer = false;
+    if (Fetch(url, target, body, ahead, &failedTransfer)) return kTrue;
+    if (failedTransfer) earlier.Remove();
     return kFalse;
 }
 
 bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead,
-                         bool* transferred) {
+                         bool* failedTransfer) {
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) {
+        // Nothing is sent for it: a transfer that fails at once.
         gFailureReason = "the file is not named by an http or https URL";
+        *failedTransfer = true;
         return kFalse;
     }
     // The rule is looked at before the file: a file always fetched again
@@ -609,10 +669,12 @@ bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string*
     std::unique_ptr<FileUtils::ReplacingFile> beside;
     int file = -1;
     FileUtils::TemporaryFileNote atTargetNote;
+    MTFileAtName madeAtTarget;
     if (aheadForTarget) {
         beside = std::move(ahead->fBeside);
         file = ahead->fFile;
         atTargetNote = std::move(ahead->fNote);
+        madeAtTarget = std::move(ahead->fMade);
         ahead->fFile = -1;
         ahead->fTarget.clear();
     } else {
@@ -648,7 +710,7 @@ bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string*
     long status = 0;
     {
         TQuorvaneSigPipeGuard guard(!StartsWithScheme(address, "http://"));
-        *transferred = true;
+        *failedTransfer = true;
         result = library.easyPerform(curl);
         took = std::chrono::steady_clock::now() - started;
         library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -700,9 +762,9 @@ bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string*
         gFailureReason = library.easyStrerror(result);  // the transfer's own error
     }
     beside.reset();  // its file removed, when it was not renamed
-    // The file made at the target is the download's own; what stood there
-    // before is Download's to settle.
-    if (atTarget) FileUtils::DeleteFile(target);
+    // The file made at the target is the download's own, while the name
+    // leads to it; what stood there before is Download's to settle.
+    madeAtTarget.Remove();
     return kFalse;
 }
 
@@ -739,7 +801,8 @@ void MTTransfer::DownloadInternalLinksOf(const IDFile& xmlFile, const std::strin
     // be fetched is noted with why.
     auto fetch = [&](const IDFile& target, const char* attribute, const std::string& value) {
         if (target.IsEmpty() || SameFile(target, xmlFile) || Download(FileHandlerURL(url, value), target, nil)) return;
-        // a failed download leaves a file there only when it stood there before
+        // a failed download leaves a file there only when it stood there
+        // before, or another run put it there meanwhile
         LinkFailure failure{attribute, value, GetLastFailure(), DescribeLastFailure(),
                             IsRegularFile(target.GetPath())};
         std::lock_guard<std::mutex> guard(gLinkFailuresLock);
@@ -794,10 +857,14 @@ bool16 MTTransfer::IsKeptWhole(const IDFile& file) {
         } else {
             uint64_t length = 0, checksum = 0, sum = 0;
             std::string boot;
-            kept = ReadRecord(std::string_view(text, static_cast<size_t>(size)), &length, &checksum, &boot) &&
-                   length == static_cast<uint64_t>(info.st_size);
-            // written in another boot: its bytes may not all have reached the disk before a crash
-            if (kept && boot != HostBoot::GetID()) {
+            const uint64_t fileLength = static_cast<uint64_t>(info.st_size);
+            const bool read = ReadRecord(std::string_view(text, static_cast<size_t>(size)), &length, &checksum, &boot);
+            // Longer than its record: no crash leaves a download so, the
+            // user changed it in place and it is theirs. Shorter: cut.
+            kept = read && fileLength >= length;
+            // of its record's length, written in another boot: its bytes may
+            // not all have reached the disk before a crash
+            if (kept && fileLength == length && boot != HostBoot::GetID()) {
                 kept = ChecksumOfFile(fd, &sum) && sum == checksum;
                 if (kept) (void)SetRecord(fd, length, checksum);
             }

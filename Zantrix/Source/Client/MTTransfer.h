@@ -10,19 +10,24 @@
 // again (IsKeptWhole), unless its extension is "xml" or "indd" (any case);
 // those are always fetched anew. A file that carries no download record
 // (the user's, a copy without its extended attributes, one kept from
-// before records) is kept as it is; only one whose record does not match
-// it (cut short by a crash, changed in place, or written in another boot
-// and holding other bytes) is fetched again.
+// before records) is kept as it is; only one that could be a download cut
+// short is fetched again: no longer than its record and not matching it
+// (cut short by a crash, changed in place, or written in another boot and
+// holding other bytes). One longer than its record, which no crash
+// leaves, is the user's (a picture changed and grown in place) and kept.
 //
 // A download is complete or leaves nothing: the bytes go to a temporary
 // file beside the target (FileUtils::ReplacingFile), which takes the
 // target's name only after a 2xx answer with a non-empty body has arrived
 // whole (or, made ahead in a folder new for it, to the target itself). Any
-// failure removes the temporary file. An XML file or a master that stood
-// at the target goes too, record or not (anything there but a folder), so
-// that no stale one is taken after; a file of any other kind that stood
-// there (a picture fetched again as its record shows it cut) stays as it
-// was.
+// failure of the transfer removes the download's own file, and only that:
+// for an XML file or a master, also the file that stood at the target when
+// the download began, record or not (anything there but a folder), so
+// that no stale one is taken after; it is known by its device and inode
+// (MTFileAtName), and a file another run put at the name meanwhile stays.
+// An address that is not http or https is such a failure. A file of any
+// other kind that stood there (a picture fetched again as its record shows
+// it cut) stays as it was.
 //
 // Whole after a crash without a sync a file: before the file takes its name
 // (or, at its target, once it is whole) it gets its download record, an
@@ -59,6 +64,43 @@
 #include "IDFile.h"
 #include "PMString.h"
 #include "ReplacingFile.h"
+
+// A file at a name, known by what it is (its device and inode) rather than
+// by the name: removed only while the name still leads to it, so that a
+// file another run renamed over the name meanwhile stays. The file and its
+// folder are held open (unread) until it is removed or forgotten: neither
+// passes its identity on to another meanwhile, and the name is looked at,
+// and removed, in that folder (unlinkat), wherever it has been moved to.
+class MTFileAtName {
+public:
+    MTFileAtName() = default;
+    ~MTFileAtName() { Forget(); }
+    MTFileAtName(MTFileAtName&& other) noexcept;
+    MTFileAtName& operator=(MTFileAtName&& other) noexcept;
+    MTFileAtName(const MTFileAtName&) = delete;
+    MTFileAtName& operator=(const MTFileAtName&) = delete;
+
+    // Takes what stands at the path now (a file, a link, a FIFO: no link
+    // followed); nothing when nothing does, and for a folder, which is
+    // never removed.
+    void TakeAt(const std::string& path);
+    // Takes the open file just made at the path.
+    void TakeOpen(const std::string& path, int fd);
+    // Removes it when the name still leads to it; it is forgotten then,
+    // whether or not it was removed.
+    void Remove();
+    // Closes what it holds, removing nothing.
+    void Forget();
+    bool16 IsTaken() const { return fFile >= 0 ? kTrue : kFalse; }
+
+private:
+    void TakeFolder(const std::string& path);
+    int fFolder = -1;
+    int fFile = -1;
+    std::string fName;
+    dev_t fDevice = 0;
+    ino_t fInode = 0;
+};
 
 // The file of a download into a target, made ahead (while the answer that
 // names the download is awaited): a Download into that target fills it
@@ -99,9 +141,10 @@ private:
     // beside the target, under a temporary name (Open)
     std::unique_ptr<FileUtils::ReplacingFile> fBeside;
     // the target itself (OpenInNewFolder), noted as a temporary file until
-    // it is whole
+    // it is whole, and known as the one made there
     int fFile = -1;
     FileUtils::TemporaryFileNote fNote;
+    MTFileAtName fMade;
     Handle* fHandle = nil;
 };
 
@@ -163,8 +206,9 @@ public:
     // fetch: the attribute that names it ("MasterFilename", "LowResSrc" or
     // "HighResSrc"), its value as the XML holds it, and why, as its
     // Download left GetLastFailure and DescribeLastFailure.
-    // kept: an earlier file at its target (a picture the cache fetched again
-    // as its record shows it cut) stays, as the failure left it.
+    // kept: a file stays at its target: an earlier picture the cache
+    // fetched again as its record shows it cut, as the failure left it, or
+    // one another run put there while the download was under way.
     struct LinkFailure {
         std::string attribute;
         std::string value;
@@ -187,12 +231,14 @@ public:
 
     // Whether the cache keeps the file at the path: a regular file without
     // a download record (no download wrote it), or whose record matches it
-    // (its length, and in a later boot its checksum); any regular file on a
-    // file system that takes no records. False for a file whose record does
-    // not match it or is of another form (a download cut short by a crash,
-    // or changed in place),
-    // for no file, and for something there that is no regular file (a
-    // folder, say: a download there fails as it cannot take its place).
+    // (its length, and in a later boot its checksum), or that is longer
+    // than its record (the user's, grown in place: no crash leaves one);
+    // any regular file on a file system that takes no records. False for a
+    // file that could be a download cut short: no longer than its record
+    // and not matching it (cut short by a crash, or changed in place), or
+    // with a record of another form; for no file, and for something there
+    // that is no regular file (a folder, say: a download there fails as it
+    // cannot take its place).
     static bool16 IsKeptWhole(const IDFile& file);
     // Gives the regular file at the path the record a download would give
     // it with its bytes as they are now, so that the cache tells it cut
@@ -210,7 +256,8 @@ public:
 private:
     // The fetch of a Download, the cache rule looked at first; on a failure
     // it removes its own file, and leaves what stood at the target before.
-    // *transferred tells whether the transfer was begun.
+    // *failedTransfer tells whether the transfer failed (one begun, or an
+    // address that is not http or https), not that it could not begin.
     static bool16 Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead,
-                        bool* transferred);
+                        bool* failedTransfer);
 };

@@ -248,6 +248,42 @@ TEST_F(CacheTest, DownloadMaster) {
     EXPECT_EQ("indd-bytes", ReadFileText(path.GetUTF8String()));
 }
 
+// An answer that is no http or https address (a text the client takes as
+// a URL, another scheme) is not fetched: a transfer that fails, so the
+// master or the XML an earlier call stored at its name goes, and no stale
+// one is taken after.
+struct RefusedAnswerCase {
+    const char* name;
+    const char* answer;
+    bool master;  // else a soft text's XML
+};
+
+class RefusedAnswerTest : public CacheTest, public ::testing::WithParamInterface<RefusedAnswerCase> {};
+
+TEST_P(RefusedAnswerTest, RemovesTheEarlierFile) {
+    const RefusedAnswerCase& c = GetParam();
+    const char* const operation = c.master ? "DownloadMaster" : "FetchTextItemPattern";
+    auto call = [&] { return c.master ? client->DownloadMaster("m1", "Folder") : client->FetchTextItemPattern("T"); };
+    server.File("/m/earlier", "earlier bytes");
+    server.Result(operation, Url("/m/earlier"));
+    const PMString path = call();
+    ASSERT_FALSE(path.IsEmpty());
+    ASSERT_EQ("earlier bytes", ReadFileText(path.GetUTF8String()));
+    const size_t gets = server.Gets().size();
+    server.Result(operation, c.answer);
+    EXPECT_EQ(PMString(), call());
+    EXPECT_EQ(gets, server.Gets().size());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path.GetUTF8String())));
+    EXPECT_TRUE(FilesBelow(project).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RefusedAnswerTest,
+                         ::testing::Values(RefusedAnswerCase{"MasterFailed", "failed", true},
+                                           RefusedAnswerCase{"MasterFtp", "ftp://127.0.0.1/m1.indd", true},
+                                           RefusedAnswerCase{"XmlFailed", "failed", false},
+                                           RefusedAnswerCase{"XmlFtp", "ftp://127.0.0.1/t.xml", false}),
+                         CaseNameOf<&RefusedAnswerCase::name>());
+
 TEST_F(CacheTest, ImagesTakeTheirExtensionAndAreFetchedOnce) {
     server.File("/media/m7", "png-bytes");
     server.Result("DownloadMediaItem", Url("/media/m7"));

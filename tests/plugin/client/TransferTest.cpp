@@ -16,6 +16,7 @@
 #include <atomic>
 #include <mutex>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -113,9 +114,11 @@ void MakeRecordAnotherBoots(const std::string& path) {
 }
 
 // A file the cache holds before the download: whether the download keeps
-// it or fetches it again. Only a file whose record does not match it (its
-// length, and, written in another boot (before a crash), its bytes too) is
-// fetched again; one without a record is no download's and is kept.
+// it or fetches it again. Only a file that could be a download cut short is
+// fetched again: no longer than its record and not matching it (its length,
+// and, written in another boot (before a crash), its bytes too). One
+// without a record is no download's, and one longer than its record was
+// grown by its user (no crash does that): both are kept.
 struct KeptFileCase {
     const char* name;
     void (*change)(const std::string& path);  // what became of the stored file since
@@ -126,7 +129,20 @@ const KeptFileCase kKeptFiles[] = {
     {"Whole", [](const std::string&) {}, false},
     {"CutShort", [](const std::string& path) { fs::resize_file(path, 1000); }, true},
     {"Empty", [](const std::string& path) { fs::resize_file(path, 0); }, true},
-    {"LongerThanItsRecord", [](const std::string& path) { fs::resize_file(path, 120000); }, true},
+    {"LongerThanItsRecord", [](const std::string& path) { fs::resize_file(path, 120000); }, false},
+    {"LongerThanItsRecordWrittenInAnotherBoot",
+     [](const std::string& path) {
+         MakeRecordAnotherBoots(path);
+         fs::resize_file(path, 100001);
+     },
+     false},
+    {"ChangedAndCutShortOfItsRecord",
+     [](const std::string& path) {
+         std::string bytes = ReadFileText(path);
+         bytes[5] = 'e';
+         WriteFileText(path, bytes.substr(0, 99999));  // in place: the record stays
+     },
+     true},
     {"WithoutARecord", [](const std::string& path) { ::removexattr(path.c_str(), "user.zantrix.download"); }, false},
     {"ARecordOfAnotherForm",
      [](const std::string& path) { ::setxattr(path.c_str(), "user.zantrix.download", "100000", 6, 0); }, true},
@@ -347,8 +363,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, ZeroLengthRecordTest, ::testing::ValuesIn(kZeroL
 // An XML file or a master, fetched again as always, goes with the failure,
 // with or without a record, so that no stale one is taken after. A
 // picture without a record is no download's and is neither fetched nor
-// lost; one whose record does not match it (cut, changed in place) is
-// fetched again and, that failing, stays byte for byte.
+// lost, nor is one the user changed in place and made longer than its
+// record; one that could be a download cut short (shorter than its record,
+// or of its length with other bytes from another boot) is fetched again
+// and, that failing, stays byte for byte.
 struct PresentFileCase {
     const char* name;
     const char* file;
@@ -381,7 +399,14 @@ const PresentFileCase kPresentFiles[] = {
     {"MasterWithItsRecord", "master.indd", &KeepAsDownloaded, true, false},
     {"ImageCutShortOfItsRecord", "garden_low.png", [](const std::string& path) { fs::resize_file(path, 100); }, true,
      true},
-    {"ImageEditedInPlace", "garden_low.png", &EditInPlace, true, true},
+    {"ImageEditedInPlace", "garden_low.png", &EditInPlace, false, true},
+    {"ImageEditedInPlaceAndCut", "garden_low.png",
+     [](const std::string& path) {
+         std::string bytes = ReadFileText(path);
+         bytes[5] = 'e';
+         ASSERT_TRUE(WriteFileText(path, bytes.substr(0, 2999)));
+     },
+     true, true},
     {"ImageOfOtherBytesWrittenInAnotherBoot", "garden_low.png",
      [](const std::string& path) {
          std::string bytes = ReadFileText(path);
@@ -925,6 +950,67 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlierCase{"EndlessAboveItsLowerBound", Streamed(ScriptedReply::kEndless, 65536, 'e'), 65536}),
     [](const ::testing::TestParamInfo<EarlierCase>& info) { return std::string(info.param.name); });
 
+// Another run that finished the same file while this download was under
+// way renamed its file over the target: the failed download removes its
+// own file and the one that stood at the target when it began, never the
+// other run's, which stays whole.
+struct SwappedInCase {
+    const char* name;
+    const char* file;
+    bool earlier;    // a file stood at the target when the download began
+    bool madeAhead;  // the download's file was made ahead under the target's own name
+    ScriptedReply reply;
+};
+
+class SwappedInTest : public TransferTest, public ::testing::WithParamInterface<SwappedInCase> {};
+
+TEST_P(SwappedInTest, AFailedDownloadKeepsTheFileAnotherRunFinishedMeanwhile) {
+    const SwappedInCase& c = GetParam();
+    const std::string target = dir.File(c.file);
+    const std::string finished = dir.File("finished-by-another-run");
+    if (c.earlier) ASSERT_TRUE(WriteFileText(target, "stale"));
+    ASSERT_TRUE(WriteFileText(finished, "finished by another run"));
+    ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(finished)));
+    // the other run's file takes the name while the request is answered
+    const ScriptedReply reply = c.reply;
+    server.SetHandler([&finished, &target, reply](const RecordedRequest&) {
+        if (::rename(finished.c_str(), target.c_str()) != 0) ADD_FAILURE() << "rename: " << std::strerror(errno);
+        return reply;
+    });
+    MTDownloadFile ahead;
+    if (c.madeAhead) ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(target)) && ahead.IsAtTarget());
+    EXPECT_FALSE(
+        transfer.Download(PMString(server.BaseURL() + "f"), IDFile(target), nullptr, c.madeAhead ? &ahead : nullptr));
+    EXPECT_EQ(1u, server.RequestCount());
+    EXPECT_EQ(std::vector<std::string>{c.file}, Names(dir.Path()));
+    EXPECT_EQ("finished by another run", ReadFileText(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SwappedInTest,
+    ::testing::Values(
+        SwappedInCase{"XmlNotFound", "item.xml", true, false, ScriptedReply::Status(404, "Not Found", "no")},
+        SwappedInCase{"MasterNotFound", "m1.indd", true, false, ScriptedReply::Status(404, "Not Found", "no")},
+        SwappedInCase{"MasterCutOff", "m1.indd", true, false, CutOff()},
+        SwappedInCase{"MasterEmpty", "m1.InDd", true, false, ScriptedReply::Ok("", "application/octet-stream")},
+        SwappedInCase{"XmlWhereNoneStood", "new.xml", false, false, ScriptedReply::Status(500, "Error", "err")},
+        SwappedInCase{"XmlMadeAheadAtItsName", "a.xml", false, true, ScriptedReply::Status(404, "Not Found", "no")}),
+    CaseNameOf<&SwappedInCase::name>());
+
+// A file made ahead under the target's own name that no download takes
+// goes, unless another run's file has taken the name meanwhile.
+TEST_F(TransferTest, AFileMadeAheadAndNotTakenLeavesTheFileAnotherRunPutAtItsName) {
+    const std::string target = dir.File("a.xml");
+    {
+        MTDownloadFile ahead;
+        ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(target)) && ahead.IsAtTarget());
+        ASSERT_TRUE(WriteFileText(dir.File("other"), "finished by another run"));
+        ASSERT_EQ(0, ::rename(dir.File("other").c_str(), target.c_str()));
+    }
+    EXPECT_EQ(std::vector<std::string>{"a.xml"}, Names(dir.Path()));
+    EXPECT_EQ("finished by another run", ReadFileText(target));
+}
+
 TEST_F(TransferTest, RedirectIsNotFollowed) {
     ScriptedReply r = Redirect();
     server.SetHandler([&](const RecordedRequest& req) {
@@ -965,15 +1051,58 @@ TEST_F(TransferTest, TargetFolderMissingFailsWithoutTouchingAnything) {
     EXPECT_EQ(0u, server.RequestCount());
 }
 
-// A download that cannot begin leaves what stands at its target as it was,
-// also a kind that a failed transfer removes.
+// A download that cannot begin (a stop was asked of the process) leaves
+// what stands at its target as it was, also a kind that a failed transfer
+// removes.
 TEST_F(TransferTest, AnXmlDownloadThatCannotBeginLeavesTheEarlierFile) {
     Serve(ScriptedReply::Ok("data", "text/xml"));
     ASSERT_TRUE(WriteFileText(dir.File("earlier.xml"), "earlier"));
-    EXPECT_FALSE(transfer.Download(PMString("ftp://127.0.0.1/x"), PMString(dir.File("earlier.xml"))));
+    HostStop::Ask(SIGTERM);
+    const bool16 done = transfer.Download(PMString(server.BaseURL() + "f"), PMString(dir.File("earlier.xml")));
+    HostStop::Forget();
+    EXPECT_FALSE(done);
     EXPECT_EQ("earlier", ReadFileText(dir.File("earlier.xml")));
     EXPECT_EQ(0u, server.RequestCount());
 }
+
+// An address that is not http or https (an answer text the client takes
+// as a URL, another scheme) is never fetched: a transfer that fails at
+// once. An XML file or a master at the target goes, as with any failed
+// transfer, with its record or without; a picture there stays.
+struct RefusedAddressCase {
+    const char* name;
+    std::string address;
+};
+
+class RefusedAddressTest : public TransferTest, public ::testing::WithParamInterface<RefusedAddressCase> {};
+
+TEST_P(RefusedAddressTest, IsAFailedTransfer) {
+    Serve(ScriptedReply::Ok("data", "application/octet-stream"));
+    const struct {
+        const char* file;
+        bool recorded;
+        bool stays;
+    } files[] = {{"earlier.xml", true, false},
+                 {"users.xml", false, false},
+                 {"earlier.indd", true, false},
+                 {"users.InDd", false, false},
+                 {"picture.jpg", true, true}};
+    for (const auto& f : files) {
+        ASSERT_TRUE(WriteFileText(dir.File(f.file), "earlier"));
+        if (f.recorded) ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File(f.file))));
+        EXPECT_FALSE(transfer.Download(PMString(GetParam().address.c_str()), PMString(dir.File(f.file)))) << f.file;
+        EXPECT_EQ(f.stays, fs::exists(fs::symlink_status(dir.File(f.file)))) << f.file;
+    }
+    EXPECT_EQ(std::vector<std::string>{"picture.jpg"}, Names(dir.Path()));
+    EXPECT_EQ(0u, server.RequestCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, RefusedAddressTest,
+                         ::testing::Values(RefusedAddressCase{"AnswerText", "failed"},
+                                           RefusedAddressCase{"Ftp", "ftp://127.0.0.1/m1.indd"},
+                                           RefusedAddressCase{"LocalFile", "file:///etc/hostname"},
+                                           RefusedAddressCase{"Empty", ""}),
+                         CaseNameOf<&RefusedAddressCase::name>());
 
 TEST_F(TransferTest, SilentServerIsGivenUp) {
     ScriptedReply silent;
@@ -1381,16 +1510,16 @@ class StaleLinkTest : public LinksTest, public ::testing::WithParamInterface<Sta
 TEST_P(StaleLinkTest, AMasterGoesAndACutPictureStays) {
     server.SetHandler([](const RecordedRequest&) { return ScriptedReply::Status(404, "Not Found", "<html>no</html>"); });
     ASSERT_TRUE(WriteFileText(dir.File("m.indd"), "an earlier master"));
-    ASSERT_TRUE(WriteFileText(dir.File("cut.png"), "a picture edited"));
+    ASSERT_TRUE(WriteFileText(dir.File("cut.png"), "a picture as downloaded"));
     ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("cut.png"))));
-    ASSERT_TRUE(WriteFileText(dir.File("cut.png"), "a picture edited in place"));
+    ASSERT_TRUE(WriteFileText(dir.File("cut.png"), "a picture cut"));  // shorter, in place: it could be cut
     if (GetParam().recorded) ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("m.indd"))));
     Run("<B MasterFilename=\"m.indd\"/><I LowResSrc=\"cut.png\"/><I LowResSrc=\"gone.png\"/>", 0);
     EXPECT_EQ((std::vector<std::string>{std::string(kHandler) + "m.indd", std::string(kHandler) + "cut.png",
                                         std::string(kHandler) + "gone.png"}),
               Fetched());
     EXPECT_EQ((std::vector<std::string>{"cut.png", "item.xml"}), Names(dir.Path()));
-    EXPECT_EQ("a picture edited in place", ReadFileText(dir.File("cut.png")));
+    EXPECT_EQ("a picture cut", ReadFileText(dir.File("cut.png")));
     const std::vector<MTTransfer::LinkFailure> failures = MTTransfer::GetLinkFailures();
     ASSERT_EQ(3u, failures.size());
     EXPECT_EQ("m.indd", failures[0].value);
