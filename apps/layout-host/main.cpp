@@ -179,6 +179,8 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
     const std::vector<CommandEntry> commands = CommandsFor(pluginPath, &declarationsRead);
     *commandName = rest.front();
     const std::string& name = *commandName;
+    // the host's own lines of the run (a wait for a FIFO's reader) name it
+    HostStop::NoteCommand(name);
     const CommandEntry* command = nullptr;
     for (const CommandEntry& c : commands)
         if (name == c.decl.name) command = &c;
