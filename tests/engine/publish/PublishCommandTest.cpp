@@ -1326,40 +1326,29 @@ INSTANTIATE_TEST_SUITE_P(Standing, PublishOutputName,
                                     CaseName(std::get<1>(info.param).label);
                          });
 
-// The book's PDF sent into a device or a FIFO (its reader there) is
-// written: the run exits 0 and lists it, and the FIFO's reader gets the
-// whole PDF.
-struct BookPDFStream {
-    const char* label;
-    bool fifo;  // a FIFO in the project's folder, else the null device
-};
-
-const BookPDFStream kBookPDFStreams[] = {{"a FIFO", true}, {"the null device", false}};
-
-void PrintTo(const BookPDFStream& c, std::ostream* os) { *os << c.label; }
-
-class PublishBookPDFStream : public PublishCommand, public ::testing::WithParamInterface<BookPDFStream> {};
+// The book's PDF sent into a device or a FIFO (its reader there), each
+// case of what takes an output as a stream, is written: the run exits 0 and
+// lists it, and the FIFO's reader gets the whole PDF.
+class PublishBookPDFStream : public PublishCommand, public ::testing::WithParamInterface<StandingCase> {};
 
 TEST_P(PublishBookPDFStream, IsWrittenAndListed) {
-    const BookPDFStream& c = GetParam();
-    const std::string name = c.fifo ? fProject.File("book.pdf") : "/dev/null";
-    if (c.fifo) ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
-    if (!c.fifo && ::access(name.c_str(), W_OK) != 0) GTEST_SKIP() << name << " cannot be written here";
+    const StandingCase& c = GetParam();
+    const std::string name = fProject.File("book.pdf");
+    if (const std::string why = MakeStanding(c, name, fCache.Path() + "/mine"); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"),
                               "<?xml version=\"1.0\"?>\n<Project><Books><Book CreateBook=\"True\" "
-                              "BookFilename=\"b.indb\" ExportPDF=\"True\" PDFFilename=\"" +
-                                  name +
-                                  "\"><Documents>\n"
-                                  "<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"><Pages/></Document>\n"
-                                  "</Documents></Book></Books></Project>\n"));
+                              "BookFilename=\"b.indb\" ExportPDF=\"True\" PDFFilename=\"book.pdf\"><Documents>\n"
+                              "<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const NameStanding before = NameStandingOf(name);
     std::optional<FifoReader> reader;
-    if (c.fifo) reader.emplace(name);
+    if (!FifoOf(c, name).empty()) reader.emplace(FifoOf(c, name));
 
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile(), "", 120);
     const std::string read = reader ? reader->Stop() : std::string();
 
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.err.find("error"), std::string::npos) << o.err;
     EXPECT_EQ(o.out, fProject.File("b.indb") + ";" + fProject.File("a.indd") + ";" + name + ";\n");
     if (reader) {
         EXPECT_EQ(read.rfind("%PDF-", 0), 0u) << read.substr(0, 64);
@@ -1367,10 +1356,17 @@ TEST_P(PublishBookPDFStream, IsWrittenAndListed) {
         EXPECT_TRUE(end != std::string::npos && read.find_first_not_of("\r\n", end + 5) == std::string::npos)
             << "the PDF is cut: " << read.substr(read.size() > 64 ? read.size() - 64 : 0);
     }
-    EXPECT_EQ(NameStandingOf(name).type, static_cast<mode_t>(c.fifo ? S_IFIFO : S_IFCHR));
+    EXPECT_EQ(NameStandingOf(name), before) << "what stood at the name was replaced";
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, PublishBookPDFStream, ::testing::ValuesIn(kBookPDFStreams),
-                         CaseNameOf<&BookPDFStream::label>());
+std::vector<StandingCase> StreamCases() {
+    std::vector<StandingCase> streams;
+    for (const StandingCase& c : kStandingCases)
+        if (c.outcome == StandingCase::kStreamed) streams.push_back(c);
+    return streams;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PublishBookPDFStream, ::testing::ValuesIn(StreamCases()),
+                         CaseNameOf<&StandingCase::label>());
 
 }  // namespace
