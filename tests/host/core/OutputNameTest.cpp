@@ -218,7 +218,7 @@ TEST_P(FifoWithoutReader, WaitsUntilTheFirstStop) {
     char byte;
     EXPECT_EQ(::read(fifo, &byte, 1), 0) << "something was sent";
     ::close(fifo);
-    EXPECT_EQ(sent, "");
+    EXPECT_EQ(sent.size(), 0u) << "bytes were sent";
     EXPECT_EQ(NameStandingOf(name).type, static_cast<mode_t>(S_IFIFO));
 }
 
