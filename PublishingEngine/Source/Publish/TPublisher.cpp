@@ -1735,7 +1735,8 @@ private:
 bool TPublisher::IsWrittenWhole(const IDFile& file) const {
     if (heldOutputs) return heldOutputs->IsHeld(file.GetPath());
     // a device or FIFO at the name took the bytes and shows no file
-    return AFile::Exists(file) || FileUtils::FindWritePlace(file.GetPath()).kind == FileUtils::WritePlace::Kind::kStream;
+    return AFile::Exists(file) ||
+           FileUtils::FindWritePlace(file.GetPath()).kind == FileUtils::WritePlace::Kind::kStream;
 }
 
 void TPublisher::StopInExport(const PMString& path) {

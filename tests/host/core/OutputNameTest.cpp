@@ -200,7 +200,8 @@ TEST_P(FifoWithoutReader, WaitsUntilTheFirstStop) {
         if (held) return group.PlaceAll() ? std::string() : group.GetFailure();
         return out.Commit() ? std::string() : out.GetFailure();
     });
-    const bool told = console.ReadUntil("layout-host: waiting for a reader of the FIFO " + name + " (Ctrl-C stops)\n", 60);
+    const bool told =
+        console.ReadUntil("layout-host: waiting for a reader of the FIFO " + name + " (Ctrl-C stops)\n", 60);
     EXPECT_TRUE(told) << console.GetRead();
     HostStop::Ask(SIGINT);
     std::optional<FifoReader> freeing;  // a wait the stop does not end is let go, so that the test ends
@@ -222,9 +223,8 @@ TEST_P(FifoWithoutReader, WaitsUntilTheFirstStop) {
     EXPECT_EQ(NameStandingOf(name).type, static_cast<mode_t>(S_IFIFO));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commits, FifoWithoutReader, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "held" : "at_once");
-                         });
+INSTANTIATE_TEST_SUITE_P(Commits, FifoWithoutReader, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "held" : "at_once");
+});
 
 }  // namespace
