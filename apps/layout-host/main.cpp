@@ -179,6 +179,8 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
     const std::vector<CommandEntry> commands = CommandsFor(pluginPath, &declarationsRead);
     *commandName = rest.front();
     const std::string& name = *commandName;
+    // the host's own lines of the run (a wait for a FIFO's reader) name it
+    HostStop::NoteCommand(name);
     const CommandEntry* command = nullptr;
     for (const CommandEntry& c : commands)
         if (name == c.decl.name) command = &c;
@@ -236,7 +238,10 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
                       << HostApplication::Get().GetWorkspaceFile() << ": " << failure << "\n";
             if (rc == 0) rc = 1;
         }
-        return stopSeen ? HostStop::GetExitStatus(HostStop::GetSignal()) : rc;
+        // a stop that ended the wait for a FIFO's reader (the workspace's
+        // too, as the host quits) left an output unwritten: the run is stopped
+        const bool stopped = stopSeen || HostStop::IsOutputStopped();
+        return stopped ? HostStop::GetExitStatus(HostStop::GetSignal()) : rc;
     };
     if (!pluginPath.empty()) options.plugins.push_back(pluginPath);
     if (command && command->runHost) return ended(ran(command->runHost(rest, options)));

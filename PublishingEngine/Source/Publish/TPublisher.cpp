@@ -1669,7 +1669,7 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
             const char* step = "Document of DocFilename attribute could not be saved";
             for (const BookRun::HeldExport& held : run.heldExports)
                 if (IDFile(held.file).GetPath() == target) step = held.step;
-            WriteFailed(step, PMString(target), "Publish", reason);
+            OutputFailed(step, PMString(target), "Publish", reason);
         }
         // all in place, but a folder could not be made durable
         if (failures.empty())
@@ -1733,7 +1733,10 @@ private:
 };
 
 bool TPublisher::IsWrittenWhole(const IDFile& file) const {
-    return heldOutputs ? heldOutputs->IsHeld(file.GetPath()) : AFile::Exists(file) != kFalse;
+    if (heldOutputs) return heldOutputs->IsHeld(file.GetPath());
+    // a device or FIFO at the name took the bytes and shows no file
+    return AFile::Exists(file) ||
+           FileUtils::FindWritePlace(file.GetPath()).kind == FileUtils::WritePlace::Kind::kStream;
 }
 
 void TPublisher::StopInExport(const PMString& path) {
@@ -1742,6 +1745,13 @@ void TPublisher::StopInExport(const PMString& path) {
         Info(kStoppedRun);
     }
     Info(Join(kUnfinishedOutput, path));
+}
+
+void TPublisher::OutputFailed(const char* step, const PMString& path, const char* function, std::string reason) {
+    if (IsStopping())
+        StopInExport(path);
+    else
+        WriteFailed(step, path, function, std::move(reason));
 }
 
 void TPublisher::SaveBookDocuments(BookRun& run) {
@@ -1964,7 +1974,7 @@ bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& ta
             Info(Join("Outputfile: ", pdfFile));
             exported = kTrue;
         } else {
-            WriteFailed("Document could not be exported to PDF", pdfFile);
+            OutputFailed("Document could not be exported to PDF", pdfFile);
         }
     }
     Info("end of exporting document to PDF");
@@ -1999,7 +2009,7 @@ bool16 TPublisher::ExportDocToSWF(const UIDRef& document, const TProjectText& ta
     const IDFile file(swfFile);
     FileUtils::ForgetLastWriteFailure();
     const bool16 exported = HostSWFExport::ExportPages(pages, file, settings) == kSuccess && IsWrittenWhole(file);
-    if (!exported) WriteFailed("Document could not be exported to SWF", swfFile);
+    if (!exported) OutputFailed("Document could not be exported to SWF", swfFile);
     Info("end of exporting document to swf");
     return exported;
 }
@@ -2040,8 +2050,8 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& pdfFile, const P
         StopInExport(pdfFile);
         return kFalse;
     }
-    if (written != kSuccess || !AFile::Exists(file)) {
-        WriteFailed("Book could not be exported to PDF", pdfFile, "ExportBookToPDF");
+    if (written != kSuccess || !IsWrittenWhole(file)) {
+        OutputFailed("Book could not be exported to PDF", pdfFile, "ExportBookToPDF");
         return kFalse;
     }
     Info(FixedText("OutputFile"), pdfFile);
@@ -2112,13 +2122,14 @@ PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function
     FileUtils::RemoveLeftTemporaryFiles(folder);
     // written beside and put in place whole: an earlier snapshot stays until then
     if (write(target) != kSuccess) {
-        snapshotFailure = HostSnapshot::GetLastFailure();
+        // a stop that ended the wait for a FIFO's reader: not written, and no error
+        if (IsStopping())
+            StopInExport(file);
+        else
+            snapshotFailure = HostSnapshot::GetLastFailure();
         return PMString();
     }
-    // a device or FIFO at the name took the bytes and shows no file
-    if (!AFile::Exists(target) &&
-        FileUtils::FindWritePlace(target.GetPath()).kind != FileUtils::WritePlace::Kind::kStream)
-        return PMString();
+    if (!IsWrittenWhole(target)) return PMString();
     snapshotWritten = true;
     return FileUtils::IDFileToPMString(target);
 }

@@ -199,7 +199,9 @@ private:
     // The group the exports under way are written aside into (nil: each is
     // put in place once written).
     FileUtils::HeldReplacements* heldOutputs = nil;
-    // Whether an export wrote the file whole: it is in place, or held.
+    // Whether an output whose write said it succeeded is written whole: it
+    // is in place, or held, or a device or FIFO at its name took it (the
+    // write succeeded only once all its bytes were poured in).
     bool IsWrittenWhole(const IDFile& file) const;
     // The text of a document's first save while it is held (see
     // PublishDocument); its room lasts the run.
@@ -300,6 +302,11 @@ private:
     // An export that a stop ended: the run is stopped, and the file is named
     // as not written.
     void StopInExport(const PMString& path);
+    // An output that could not be written: in a run that is stopping it is
+    // the stop's (it ended the wait for a FIFO's reader, and nothing was
+    // sent), named as not written (StopInExport); else WriteFailed's error.
+    void OutputFailed(const char* step, const PMString& path, const char* function = "Publish",
+                      std::string reason = std::string());
     void TellClosing(ClosingStep step, size_t count, size_t total);
     // The book's pages moved after its contents were made (the contents
     // took other pages, or a document gained pages by its last page's

@@ -739,14 +739,21 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
     PrintResult(out, result, json);
     bool logWritten = true;
     if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
-        err << "layout-host " << command << ": error: cannot write the log to " << logFile << ": "
-            << FileUtils::GetLastWriteFailure() << "\n";
         logWritten = false;
+        // a FIFO whose reader the stop ended the wait for is not finished,
+        // as the run's other outputs a stop leaves
+        if (HostStop::IsOutputStopped())
+            unfinished.push_back(logFile);
+        else
+            err << "layout-host " << command << ": error: cannot write the log to " << logFile << ": "
+                << FileUtils::GetLastWriteFailure() << "\n";
     }
     const std::vector<std::string> files = ResultFiles(result);
     // A stopped run tells what it made before it stopped; a stop that came
-    // once the run had written every file leaves it a finished run.
-    if (const int signal = HostStop::GetSignal(); signal != 0 && (runStopped || !runEnded)) {
+    // once the run had written every file leaves it a finished run, unless
+    // it ended the wait of an output (a FIFO's reader) that is not written.
+    if (const int signal = HostStop::GetSignal();
+        signal != 0 && (runStopped || !runEnded || HostStop::IsOutputStopped())) {
         err << "layout-host " << command << ": stopped by " << HostStop::GetSignalName(signal);
         if (files.empty()) {
             err << " before it made a file";

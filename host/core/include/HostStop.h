@@ -2,12 +2,14 @@
 // SIGQUIT while a prompt that has silenced the terminal takes it
 // (TakeQuitSignal). The first one asks the command under way to stop at its
 // next safe point (between documents, steps or downloads): it is noted, and
-// the command looks for it there. A second one ends the process at once, after removing
+// the command looks for it there; a wait for a FIFO's reader looks for it
+// as it waits, and ends (NoteOutputStopped). A second one ends the process at once, after removing
 // every temporary file of the process (those of the safe writes under way,
 // the held and the noted ones: FileUtils::RemoveTemporaryFilesUnderWay), so
 // no file is left cut (exit status 128 and the signal's number), and clears
 // the line of progress a terminal shows (NoteProgressLine).
 #pragma once
+#include <string>
 
 namespace HostStop {
 // Installs the handlers of the three signals (once a process) and lets
@@ -44,4 +46,16 @@ void Forget();
 // comes after it no longer changes the command's exit status.
 void NoteOutputWhole();
 bool IsOutputWhole();
+// A wait for a FIFO's reader that the stop ended, leaving its output
+// unwritten (FileUtils::OpenStreamTarget): the command is stopped, whatever
+// else it finished.
+void NoteOutputStopped();
+bool IsOutputStopped();
+// The command whose name the host's own lines on standard error begin with
+// ("layout-host COMMAND: "; "layout-host: " while none is noted).
+void NoteCommand(const std::string& name);
+// Says on standard error, on a line of its own (a line of progress shown
+// there is cleared first), what the run waits for and that Ctrl-C stops it:
+// "layout-host COMMAND: waiting for WHAT (Ctrl-C stops)".
+void TellWaiting(const std::string& what);
 }  // namespace HostStop

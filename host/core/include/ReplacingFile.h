@@ -57,6 +57,16 @@ struct WritePlace {
 };
 WritePlace FindWritePlace(const std::string& path);
 
+// Opens the device or FIFO at the path for writing, as a shell redirection
+// opens it (never through a link at the name), with one difference: a FIFO
+// that no reader has open is waited for in short steps, not in a blocking
+// open, so that the first stop signal ends the wait (ECANCELED, nothing
+// opened nor sent; HostStop::NoteOutputStopped), and after a second of it
+// the console says so (HostStop::TellWaiting, "waiting for a reader of the
+// FIFO PATH (Ctrl-C stops)"). The descriptor, blocking as a redirection's,
+// or -1 with errno.
+int OpenStreamTarget(const std::string& path);
+
 class HeldReplacements;
 
 // Who named a target: a user or a project (what stands at the name is kept,
@@ -94,8 +104,8 @@ public:
     // rename leaves it so: GetSyncFailure tells it). False (the temporary
     // file removed, the reason kept and made the thread's last write
     // failure) otherwise. A stream target (a device or FIFO) takes the
-    // bytes now, opened as a shell redirection opens it (a FIFO waits for
-    // its reader); held, at PlaceAll.
+    // bytes now, opened by OpenStreamTarget (a FIFO waits for its reader,
+    // until a stop: "Operation canceled"); held, at PlaceAll.
     bool Commit();
     // Commit without making the file or its name durable (no sync): for a
     // file whose readers tell a cut one from a whole one after a crash of

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "ReplacingFile.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 std::atomic<int> gSignal{0};
 std::atomic<bool> gOutputWhole{false};
+std::atomic<bool> gOutputStopped{false};
 std::atomic<int> gProgressLine{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
 
@@ -105,10 +107,33 @@ void NoteProgressLine(int fd) { gProgressLine.store(fd); }
 void Forget() {
     gSignal.store(0);
     gOutputWhole.store(false);
+    gOutputStopped.store(false);
     gProgressLine.store(-1);
 }
 
 void NoteOutputWhole() { gOutputWhole.store(true); }
 bool IsOutputWhole() { return gOutputWhole.load(); }
+
+void NoteOutputStopped() { gOutputStopped.store(true); }
+bool IsOutputStopped() { return gOutputStopped.load(); }
+
+namespace {
+std::string& CommandName() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void NoteCommand(const std::string& name) { CommandName() = name; }
+
+void TellWaiting(const std::string& what) {
+    std::string line = gProgressLine.load() == STDERR_FILENO ? "\r\033[K" : "";
+    line.append("layout-host");
+    if (!CommandName().empty()) line.append(" ").append(CommandName());
+    line.append(": waiting for ").append(what).append(" (Ctrl-C stops)\n");
+    // with the command's other lines (std::cerr writes through stderr)
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
 
 }  // namespace HostStop

@@ -3,6 +3,7 @@
 #include "FileJSON.h"
 #include "FilePieces.h"
 #include "HostBoot.h"
+#include "HostStop.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -417,11 +419,10 @@ ssize_t WriteOfStream(void* file, const char* bytes, size_t count) {
 bool IsStream(const struct stat& info) { return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode); }
 
 // Pours the bytes of the file of memory into the device or FIFO at the
-// path, opened as a shell redirection opens it (a FIFO waits for a
-// reader), never through a link nor into anything else swapped in
-// meanwhile: 0, or the error number.
+// path, opened as OpenStreamTarget opens it, never through a link nor into
+// anything else swapped in meanwhile: 0, or the error number.
 int PourInto(int bytes, const std::string& place) {
-    const int fd = ::open(place.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd = FileUtils::OpenStreamTarget(place);
     if (fd < 0) return errno;
     struct stat info;
     int error = ::fstat(fd, &info) != 0 ? errno : IsStream(info) ? 0 : EPERM;
@@ -441,6 +442,51 @@ int PourInto(int bytes, const std::string& place) {
 }  // namespace
 
 namespace FileUtils {
+
+int OpenStreamTarget(const std::string& place) {
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    // A FIFO without a reader refuses an open that does not wait (ENXIO):
+    // its reader is waited for in short steps, each looking for a stop, so
+    // that the first stop signal ends the wait (a blocking open goes on
+    // through it: the handlers restart what they come in).
+    constexpr long kStepNanoseconds = 50L * 1000 * 1000;
+    const auto tellAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool told = false;
+    for (;;) {
+        const int fd = ::open(place.c_str(), kFlags | O_NONBLOCK);
+        if (fd >= 0) {
+            // written as a redirection writes: each write waits for room
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+                return -1;
+            }
+            return fd;
+        }
+        const int error = errno;
+        if (error == EINTR) continue;
+        // ENXIO from what is no FIFO (a device without its driver) is its answer
+        struct stat info;
+        if (error != ENXIO || ::lstat(place.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
+            errno = error;
+            return -1;
+        }
+        if (HostStop::IsAsked()) {
+            // nothing was opened, so nothing is sent
+            HostStop::NoteOutputStopped();
+            errno = ECANCELED;
+            return -1;
+        }
+        if (!told && std::chrono::steady_clock::now() >= tellAt) {
+            HostStop::TellWaiting("a reader of the FIFO " + place);
+            told = true;
+        }
+        const struct timespec step = {0, kStepNanoseconds};
+        ::nanosleep(&step, nullptr);  // a signal ends it early: looked at above
+    }
+}
 
 namespace {
 

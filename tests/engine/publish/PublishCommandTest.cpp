@@ -1326,4 +1326,47 @@ INSTANTIATE_TEST_SUITE_P(Standing, PublishOutputName,
                                     CaseName(std::get<1>(info.param).label);
                          });
 
+// The book's PDF sent into a device or a FIFO (its reader there), each
+// case of what takes an output as a stream, is written: the run exits 0 and
+// lists it, and the FIFO's reader gets the whole PDF.
+class PublishBookPDFStream : public PublishCommand, public ::testing::WithParamInterface<StandingCase> {};
+
+TEST_P(PublishBookPDFStream, IsWrittenAndListed) {
+    const StandingCase& c = GetParam();
+    const std::string name = fProject.File("book.pdf");
+    if (const std::string why = MakeStanding(c, name, fCache.Path() + "/mine"); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"),
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book CreateBook=\"True\" "
+                              "BookFilename=\"b.indb\" ExportPDF=\"True\" PDFFilename=\"book.pdf\"><Documents>\n"
+                              "<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const NameStanding before = NameStandingOf(name);
+    std::optional<FifoReader> reader;
+    if (!FifoOf(c, name).empty()) reader.emplace(FifoOf(c, name));
+
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile(), "", 120);
+    const std::string read = reader ? reader->Stop() : std::string();
+
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err.find("error"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, fProject.File("b.indb") + ";" + fProject.File("a.indd") + ";" + name + ";\n");
+    if (reader) {
+        EXPECT_EQ(read.rfind("%PDF-", 0), 0u) << read.substr(0, 64);
+        const size_t end = read.rfind("%%EOF");
+        EXPECT_TRUE(end != std::string::npos && read.find_first_not_of("\r\n", end + 5) == std::string::npos)
+            << "the PDF is cut: " << read.substr(read.size() > 64 ? read.size() - 64 : 0);
+    }
+    EXPECT_EQ(NameStandingOf(name), before) << "what stood at the name was replaced";
+}
+
+std::vector<StandingCase> StreamCases() {
+    std::vector<StandingCase> streams;
+    for (const StandingCase& c : kStandingCases)
+        if (c.outcome == StandingCase::kStreamed) streams.push_back(c);
+    return streams;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PublishBookPDFStream, ::testing::ValuesIn(StreamCases()),
+                         CaseNameOf<&StandingCase::label>());
+
 }  // namespace

@@ -1,0 +1,117 @@
+// `layout-host publish` with a FIFO that nobody reads at an output's name
+// (the log, a document, the book's PDF): the run does its work, then waits
+// for a reader, says so on standard error after a second, naming the FIFO,
+// and the first stop signal ends the wait and the run with the signal's
+// status; nothing is sent into the FIFO and the output is named as not
+// written.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+
+#include "CaseName.h"
+#include "StartedHost.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct FifoOutput {
+    const char* label;
+    const char* name;  // the FIFO's name in the project's folder
+    bool log;          // --log names it, else the project does
+    // the Book's attributes and the Document's DocFilename (NAME: the FIFO's name)
+    const char* book;
+    const char* docFilename;
+};
+
+const FifoOutput kFifoOutputs[] = {
+    {"the log", "run.log", true, "", "a.indd"},
+    {"a document", "a.indd", false, "", "NAME"},
+    {"the books PDF", "book.pdf", false,
+     " CreateBook=\"True\" BookFilename=\"book.indb\" ExportPDF=\"True\" PDFFilename=\"NAME\"", "a.indd"},
+};
+
+struct StopSignal {
+    const char* label;
+    int signal;
+    int status;
+};
+
+const StopSignal kStopSignals[] = {
+    {"SIGINT", SIGINT, 130},
+    {"SIGTERM", SIGTERM, 143},
+    {"SIGHUP", SIGHUP, 129},
+};
+
+std::string Filled(std::string text, const std::string& name) {
+    for (size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, name);
+    return text;
+}
+
+using FifoWaitCase = std::tuple<FifoOutput, StopSignal>;
+
+void PrintTo(const FifoOutput& o, std::ostream* os) { *os << o.label; }
+void PrintTo(const StopSignal& s, std::ostream* os) { *os << s.label; }
+
+class FifoWithoutReader : public ::testing::TestWithParam<FifoWaitCase> {};
+
+TEST_P(FifoWithoutReader, EndsAtTheFirstStopSendingNothing) {
+    const FifoOutput& output = std::get<0>(GetParam());
+    const StopSignal& stop = std::get<1>(GetParam());
+    TempDir cache, project;
+    const std::string fifo = project.File(output.name);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileText(project.File("project.xml"),
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book" + Filled(output.book, output.name) +
+                                  "><Documents>\n<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"" +
+                                  Filled(output.docFilename, output.name) +
+                                  "\"><Pages/></Document>\n</Documents></Book></Books></Project>\n"));
+    int err[2];
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    HostStart start;
+    start.args = {"--cache-root", cache.Path(), "publish"};
+    if (output.log) start.args.insert(start.args.end(), {"--log", fifo});
+    start.args.push_back(project.File("project.xml"));
+    start.err = err[1];
+    StartedHost host(start);
+    ::close(err[1]);
+    ASSERT_TRUE(host.Started());
+
+    // the console's line is the sign that the run waits
+    std::string said;
+    const std::string waiting = "layout-host publish: waiting for a reader of the FIFO " + fifo + " (Ctrl-C stops)\n";
+    const bool told = StartedHost::ReadUntil(err[0], waiting, 120, &said);
+    EXPECT_TRUE(told) << said;
+    if (told) ::kill(host.Pid(), stop.signal);
+    const int status = host.Wait(told ? 30 : 1, err[0], &said);
+    ::close(err[0]);
+    EXPECT_EQ(ExitCodeOf(status), stop.status) << said;
+
+    // no writer ever came: the FIFO is empty, and still a FIFO
+    const int read = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(read, 0);
+    char byte;
+    EXPECT_EQ(::read(read, &byte, 1), 0) << "something was sent into the FIFO";
+    ::close(read);
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    // a stop, named with the output it left, not an error
+    EXPECT_NE(said.find("layout-host publish: stopped by " + std::string(stop.label)), std::string::npos) << said;
+    EXPECT_NE(said.find("not finished, so not written: " + std::string(output.name)), std::string::npos) << said;
+    EXPECT_EQ(said.find(": error: "), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FifoWithoutReader,
+                         ::testing::Combine(::testing::ValuesIn(kFifoOutputs), ::testing::ValuesIn(kStopSignals)),
+                         [](const ::testing::TestParamInfo<FifoWaitCase>& info) {
+                             return CaseName(std::get<0>(info.param).label) + "_at_" +
+                                    CaseName(std::get<1>(info.param).label);
+                         });
+
+}  // namespace
