@@ -221,9 +221,9 @@ void TDocumentBuilder::DoFlowOverrun(const UIDRef& document, const UIDRef& frame
             commands.CreateOverrideMasterPageItems(UIDList(UIDRef(document.GetDataBase(), page)), PMString(kFlowLayer));
         if (next.GetDataBase() == nil || !HostPageItems::IsTextFrame(next)) {
             if (findingReceiver)
-                findingReceiver(document, flowElement,
-                                NoFlowFrameOn(document, flowElement,
-                                              "the page added for the text that does not fit stays empty"));
+                findingReceiver(
+                    document, flowElement,
+                    NoFlowFrameOn(document, flowElement, "the page added for the text that does not fit stays empty"));
             return;
         }
         if (ThreadAfter(commands, &current, next) != Threaded::kGoesOn) return;
