@@ -4,6 +4,8 @@
 // and "Notes" after them), flows and pages, variables, and last layer
 // visibility and locks and the watermark.
 #pragma once
+#include <functional>
+
 #include "K2Vector.h"
 #include "PMString.h"
 #include "UIDRef.h"
@@ -19,6 +21,12 @@ public:
     // Filled by Build: what could not be built as the XML asks, for the
     // publishing log.
     K2Vector<PMString> notes;
+    // Told, with the document and the Flow element, of a flow or an
+    // overflow whose page took no frame on the layer "flow" from the master
+    // it applies, in words that name the master and what became of the
+    // page (for a console; the log keeps nothing of it). Empty: nobody is
+    // told.
+    std::function<void(const UIDRef& document, const XMLReference& element, const PMString& words)> findingReceiver;
 
     // Builds the document from the root of its XML structure or from its
     // Document element. exportSWF decides the visibility of "IA:" layers
@@ -41,12 +49,14 @@ public:
 
     // ---- Document flows and footnotes (TDocumentBuilderFlows.cpp)
     // Finds Flows at or below the element, pours each Flow over pages of
-    // its master, then places the footnotes of its Footnotes children.
+    // its master (a master without a frame on the layer "flow" told to
+    // findingReceiver), then places the footnotes of its Footnotes children.
     void DoFlows(const UIDRef& document, const XMLReference& element);
     // The flows and footnotes of one Flows element.
     void DoFlowsElement(const UIDRef& document, const XMLReference& flowsElement);
     // While the frame's story is overset, adds a page with the flow's
-    // master and threads its frame on the layer "flow" after the last one.
+    // master and threads its frame on the layer "flow" after the last one;
+    // a page that takes no such frame ends it (told to findingReceiver).
     void DoFlowOverrun(const UIDRef& document, const UIDRef& frame, const XMLReference& flowElement);
     // Continues an overset thread of a page-level flow on the page (a new
     // page with the flow master when kInvalidUID) and the pages after it:

@@ -46,6 +46,21 @@ void ApplyFlowMaster(const UIDRef& document, UID page, const XMLReference& flowE
                                   PMString(TBuilderXML::GetAttribute(flowElement, "MasterBase")));
 }
 
+// What a console tells of a page that took no frame on the layer "flow"
+// from the master the Flow names: the master, why, and then the outcome.
+PMString NoFlowFrameOn(const UIDRef& document, const XMLReference& flowElement, const char* outcome) {
+    const PMString prefix(TBuilderXML::GetAttribute(flowElement, "MasterPrefix"));
+    const PMString baseName(TBuilderXML::GetAttribute(flowElement, "MasterBase"));
+    const bool known = TCommands().GetMasterSpreadRef(document, prefix, baseName) != kInvalidUIDRef;
+    PMString words("the Flow's master \"");
+    words.Append(prefix);
+    words.Append("-");
+    words.Append(baseName);
+    words.Append(known ? "\" has no text frame on the layer \"flow\", so " : "\" is no master of the document, so ");
+    words.Append(outcome);
+    return words;
+}
+
 bool IsTrueOrAbsent(const WideString& value) { return TGeneric::CompareWStr(value, WideString("False"), 0) != 1; }
 
 // The footnote's mark for the counter: a capital letter counted from "A"
@@ -173,7 +188,11 @@ void TDocumentBuilder::DoFlowsElement(const UIDRef& document, const XMLReference
         ApplyFlowMaster(document, page, flow);
         const UIDRef frame =
             commands.CreateOverrideMasterPageItems(UIDList(UIDRef(document.GetDataBase(), page)), PMString(kFlowLayer));
-        if (frame.GetDataBase() == nil || frame.GetUID() == kInvalidUID) continue;
+        if (frame.GetDataBase() == nil || frame.GetUID() == kInvalidUID) {
+            if (findingReceiver)
+                findingReceiver(document, flow, NoFlowFrameOn(document, flow, "its text is not placed"));
+            continue;
+        }
         {
             TPagesBuilder pages(useMM, useHighRes, projectFolder);
             pages.SetText(frame, flow);
@@ -200,7 +219,13 @@ void TDocumentBuilder::DoFlowOverrun(const UIDRef& document, const UIDRef& frame
         ApplyFlowMaster(document, page, flowElement);
         const UIDRef next =
             commands.CreateOverrideMasterPageItems(UIDList(UIDRef(document.GetDataBase(), page)), PMString(kFlowLayer));
-        if (next.GetDataBase() == nil || !HostPageItems::IsTextFrame(next)) return;
+        if (next.GetDataBase() == nil || !HostPageItems::IsTextFrame(next)) {
+            if (findingReceiver)
+                findingReceiver(
+                    document, flowElement,
+                    NoFlowFrameOn(document, flowElement, "the page added for the text that does not fit stays empty"));
+            return;
+        }
         if (ThreadAfter(commands, &current, next) != Threaded::kGoesOn) return;
     }
 }

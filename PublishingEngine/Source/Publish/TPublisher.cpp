@@ -39,6 +39,7 @@
 #include "TXMLCheck.h"
 #include "Links.h"
 #include "XMLElementTag.h"
+#include "XMLSourceLine.h"
 
 namespace fs = std::filesystem;
 
@@ -700,21 +701,27 @@ constexpr InputAttribute kInputAttributes[] = {
 
 // ---- call sites of the builders that run inside a publishing run
 
+// What the builders and passes find of a document, told with it.
+using FindingReceiver = std::function<void(const UIDRef& document, const XMLReference& element, const PMString& words)>;
+
 // Builds an imported document of the type "Dynamic"; what could not be
 // built as asked.
 K2Vector<PMString> BuildDocument(const UIDRef& document, const XMLReference& root, int16 exportSWF, int16 useMM,
-                                 int16 useHighRes, const PMString& projectFolder) {
+                                 int16 useHighRes, const PMString& projectFolder, const FindingReceiver& findings) {
     TDocumentBuilder builder;
     builder.useMM = useMM;
     builder.useHighRes = useHighRes;
     builder.projectFolder = projectFolder;
+    builder.findingReceiver = findings;
     builder.Build(document, root, exportSWF);
     return builder.notes;
 }
 
 // Tables of contents and indexes of a Book: each of tocDocuments in order.
-void UpdateTablesOfContents(const PMString& projectFolder, const K2Vector<UIDRef>& tocDocuments) {
+void UpdateTablesOfContents(const PMString& projectFolder, const K2Vector<UIDRef>& tocDocuments,
+                            const FindingReceiver& findings) {
     TTOCHelper helper(projectFolder);
+    helper.findingReceiver = findings;
     for (const UIDRef& document : tocDocuments) helper.UpdateTOC(document);
 }
 
@@ -745,8 +752,9 @@ std::vector<int32> CountPagesOf(const K2Vector<UIDRef>& documents) {
 // document's variables count the moved pages) before the next is handled.
 // true when a document gained pages.
 bool UpdateBookVariables(const PMString& projectFolder, K2Vector<UIDRef>& documents, bool convertVars,
-                         const std::function<void()>& numberAgain = nullptr) {
+                         const FindingReceiver& findings, const std::function<void()>& numberAgain = nullptr) {
     TTOCHelper helper(projectFolder);
+    helper.findingReceiver = findings;
     bool pagesAdded = false;
     for (const UIDRef& document : documents) {
         helper.UpdateVariables(document, &documents);
@@ -785,6 +793,16 @@ void TPublisher::Error(const PMString& text) { Error(FixedText("Publish"), text)
 void TPublisher::Error(const PMString& function, const PMString& text) {
     if (logWriter) logWriter->WriteError(function, text);
 }
+std::function<void(const UIDRef& document, const XMLReference& element, const PMString& words)>
+TPublisher::TellFindings() {
+    if (!findingReceiver) return nullptr;
+    return [this](const UIDRef& document, const XMLReference& element, const PMString& words) {
+        IDFile file;
+        if (HostDocuments::GetFile(document, &file))
+            findingReceiver(FileUtils::IDFileToPMString(file), HostXML::GetSourceLine(element), words);
+    };
+}
+
 void TPublisher::ErrorInFull(const PMString& function, const PMString& entry, const PMString& words) {
     // told only of an entry that is written
     if (!logWriter || !logWriter->enabled) return;
@@ -1490,7 +1508,8 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, const Documen
     // are done (see BookRun).
     std::optional<FileUtils::HoldingReplacements> holding(std::in_place, run.heldFiles);
     if (dynamic) {
-        for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
+        for (const PMString& note :
+             BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder, TellFindings()))
             Error(FixedText("DocumentBuilder"), note);
         if (HostDocuments::IsModified(document)) {
             written = HostDocuments::SaveDocument(document);
@@ -1693,6 +1712,7 @@ void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, b
 void TPublisher::RemakeContents(BookRun& run) {
     const std::vector<int32> taken = CountPagesOf(run.tocDocuments);
     TTOCHelper helper(run.projectFolder);
+    helper.findingReceiver = TellFindings();
     for (const UIDRef& document : run.tocDocuments) helper.RemakeTOC(document);
     UpdateBookNumbering(run.book, run.bookTag);
     // Made once more, contents that take other pages again are told, not
@@ -1835,7 +1855,7 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         const std::vector<int32> contentsPages =
             numbersContents ? CountPagesOf(run.tocDocuments) : std::vector<int32>();
         if (numbersContents) UpdateBookNumbering(run.book, run.bookTag);
-        UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
+        UpdateTablesOfContents(run.projectFolder, run.tocDocuments, TellFindings());
         if (haveBook) UpdateBookNumbering(run.book, run.bookTag);
         if (numbersContents && CountPagesOf(run.tocDocuments) != contentsPages) RemakeContents(run);
 
@@ -1846,11 +1866,11 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         // once more from the new numbering and the variables filled again
         // (those turned into text stay as they were made).
         const std::function<void()> numberAgain = [&] { UpdateBookNumbering(run.book, run.bookTag); };
-        const bool pagesAdded =
-            UpdateBookVariables(run.projectFolder, run.documents, run.convertVars, haveBook ? numberAgain : nullptr);
+        const bool pagesAdded = UpdateBookVariables(run.projectFolder, run.documents, run.convertVars, TellFindings(),
+                                                    haveBook ? numberAgain : nullptr);
         if (pagesAdded && haveBook) {
             if (numbersContents) RemakeContents(run);
-            UpdateBookVariables(run.projectFolder, run.documents, false);
+            UpdateBookVariables(run.projectFolder, run.documents, false, nullptr);
         }
         Info("end of converting variables");
 

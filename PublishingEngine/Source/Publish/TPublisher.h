@@ -115,6 +115,14 @@ public:
     // stands, the fonts missing). A reporter tells these words in place of
     // the entry's text. Empty: nobody is told.
     std::function<void(const PMString& words)> errorWordsReceiver;
+    // Told, with a document's file and the line of the element it concerns
+    // in the document's XML as the run imported it (0: the document as a
+    // whole), what the run found of the document and does not log, in
+    // words: a flow or an overflow whose added page took no frame on the
+    // layer "flow" from the master it applies (the words name the master
+    // and what became of the page). A reporter tells them with the
+    // document's warnings. Empty: nobody is told.
+    std::function<void(const PMString& file, int32 line, const PMString& words)> findingReceiver;
     // The lock file Publish holds in the project folder while it runs
     // (FileUtils::FileLock: never written, let go and removed when the run
     // ends; a killed run's lock goes with its process, its file stays for
@@ -259,6 +267,10 @@ private:
     // position of its end tag) is let go.
     bool PublishDocument(TProjectText& text, BookRun& run, const DocumentPlace& place, int32 number,
                          const XMLFiles& tempFiles);
+    // What the builders and the after-build passes find of a document,
+    // told to findingReceiver with the document's file (empty when nobody
+    // is told).
+    std::function<void(const UIDRef& document, const XMLReference& element, const PMString& words)> TellFindings();
     // An error entry that the log keeps in its fixed words, told in full
     // (errorWordsReceiver) first.
     void ErrorInFull(const PMString& function, const PMString& entry, const PMString& words);

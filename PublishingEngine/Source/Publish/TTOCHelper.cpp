@@ -114,6 +114,7 @@ void TTOCHelper::MakeTOC(const UIDRef& document, bool again) {
         builder.useMM = 0;
         builder.useHighRes = 0;
         builder.projectFolder = fProjectFolder;
+        builder.findingReceiver = findingReceiver;
         builder.DoFlowOverrun(document, lastFrame, flow);
     }
 }
@@ -216,6 +217,17 @@ void TTOCHelper::DoLastPageOverflow(const UIDRef& document) {
         if (!page.IsValid()) continue;
         commands.ApplyMasterToPage(document, page, prefix, baseName);
         const UIDRef frame = commands.CreateOverrideMasterPageItems(UIDList(UIDRef(db, page)), PMString("flow"));
-        if (frame.GetDataBase()) commands.LinkFrames(item, frame);
+        if (frame.GetDataBase()) {
+            commands.LinkFrames(item, frame);
+        } else if (findingReceiver) {
+            PMString words("the last page has no master");
+            if (master.GetUID().IsValid()) {
+                words = "the last page's master \"";
+                words.Append(HostMasters::GetName(master));
+                words.Append("\" has no text frame on the layer \"flow\"");
+            }
+            words.Append(", so the page added for the text that does not fit its frame on \"flow\" stays empty");
+            findingReceiver(document, kInvalidXMLReference, words);
+        }
     }
 }

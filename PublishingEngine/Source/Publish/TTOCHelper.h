@@ -8,6 +8,8 @@
 // more page. None of the passes reports a failure: what cannot be reached
 // is skipped.
 #pragma once
+#include <functional>
+
 #include "K2Vector.h"
 #include "PMString.h"
 #include "UIDRef.h"
@@ -20,6 +22,14 @@ public:
     // document builder that lays out overflowing tables of contents.
     explicit TTOCHelper(const PMString& projectFolder);
     ~TTOCHelper();
+
+    // Told, with the document and the Flow element (kInvalidXMLReference
+    // for the last page's overflow), of an overflow whose added page took
+    // no frame on the layer "flow" from the master it applies (the
+    // contents' Flow's, the last page's), in words that name the master and
+    // what became of the page (for a console; nothing is logged). Empty:
+    // nobody is told.
+    std::function<void(const UIDRef& document, const XMLReference& element, const PMString& words)> findingReceiver;
 
     // Regenerates every table of contents of the document with the first
     // table-of-contents style of its workspace, then adds pages while it

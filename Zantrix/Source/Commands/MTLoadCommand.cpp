@@ -449,6 +449,9 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     publisher.stopAsked = [] { return HostStop::IsAsked(); };
     publisher.waitingReceiver = [&](const PMString& folder) { report.ReportWaiting(folder); };
     publisher.errorWordsReceiver = [&](const PMString& words) { report.TakeErrorWords(words); };
+    publisher.findingReceiver = [&](const PMString& file, int32 line, const PMString& words) {
+        report.NoteFinding(file, line, words);
+    };
     const PMString result = publisher.Publish(xml, 0, PMString(), PMString(), 0);
     client->LogOut();
     if (!publisher.WasStopped()) report.ReportWarnings(result, highRes);

@@ -193,6 +193,9 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     publisher.stopAsked = [] { return HostStop::IsAsked(); };
     publisher.waitingReceiver = [&](const PMString& folder) { report.ReportWaiting(folder); };
     publisher.errorWordsReceiver = [&](const PMString& words) { report.TakeErrorWords(words); };
+    publisher.findingReceiver = [&](const PMString& file, int32 line, const PMString& words) {
+        report.NoteFinding(file, line, words);
+    };
     // The snapshot goes where the user's path leads from the current folder;
     // the run tells nothing of it, so the file is looked at before and after.
     if (snapshot) snapshotFile = AbsolutePath(snapshotFile);

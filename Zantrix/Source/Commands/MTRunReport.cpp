@@ -443,8 +443,9 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
                    units.compare(0, contents.size(), contents) == 0) {
             // told with the document's warnings
             runFindings[PMString(units.substr(contents.size())).GetUTF8String()].push_back(
-                "the contents took other pages again when made from the book's new page numbers, so their page "
-                "numbers may not match the pages");
+                {"the contents took other pages again when made from the book's new page numbers, so their page "
+                 "numbers may not match the pages",
+                 0});
         } else if (const std::u16string* unfinishedText = unfinishedPrefix()) {
             unfinished.push_back(PMString(units.substr(unfinishedText->size())).GetUTF8String());
         } else if (progress && documentTotal >= 2) {
@@ -482,6 +483,13 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
 }
 
 void MTRunReport::TakeErrorWords(const PMString& words) { nextErrorWords = words.GetUTF8String(); }
+
+void MTRunReport::NoteFinding(const PMString& file, int32 line, const PMString& words) {
+    std::vector<Finding>& told = runFindings[file.GetUTF8String()];
+    std::string text = words.GetUTF8String();
+    if (std::none_of(told.begin(), told.end(), [&text](const Finding& f) { return f.text == text; }))
+        told.push_back({std::move(text), line});
+}
 
 void MTRunReport::ReportWaiting(const PMString& folder) {
     std::string line = progressShown ? "\r\033[K" : "";
@@ -712,7 +720,7 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
         }
         Findings& findings = it->second;
         if (const auto told = runFindings.find(path); told != runFindings.end())
-            for (std::string& text : told->second) findings.found.push_back({std::move(text), 0});
+            for (Finding& finding : told->second) findings.found.push_back(std::move(finding));
         if (findings.found.empty()) continue;
         // An element's line in the project file: the Document's, and as
         // far below it as the element stands below the Document's start in

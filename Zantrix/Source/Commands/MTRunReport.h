@@ -5,7 +5,8 @@
 // user wants to know (overset text, a missing image, font or glyph, no
 // page items, an item left out for lack of "Z-Index"), and with them what
 // the run told of it (contents whose page count changed again when made
-// from the book's new numbering); the warnings follow
+// from the book's new numbering, a flow or an overflow whose master gave
+// its page no frame on the layer "flow"); the warnings follow
 // the run, each with the place in the project file a user looks for: the
 // Document as the file names it and the line of the element the warning is
 // about (else of the Document). The result is printed as one line, or as
@@ -47,6 +48,11 @@ public:
     // (TPublisher::errorWordsReceiver): err and --json tell them in place
     // of the entry's text, which the log keeps.
     void TakeErrorWords(const PMString& words);
+    // Keeps what the run found of the document of the file and does not
+    // log (TPublisher::findingReceiver), with the line of its element in
+    // the text the run imported (0: the Document's own), for its warnings;
+    // each text once.
+    void NoteFinding(const PMString& file, int32 line, const PMString& words);
     // Logs each master and image the downloads before the run could not
     // fetch (MTTransfer::GetLinkFailures), "the image NAME (LowResSrc) could
     // not be downloaded: CAUSE" (an information entry, "Download"), and
@@ -161,8 +167,9 @@ private:
     // which an ordered set would compare again and again).
     std::unordered_map<std::string, Findings> checked;
     // What the run told of a document itself (contents whose page count
-    // changed again), by its file, for its warnings.
-    std::unordered_map<std::string, std::vector<std::string>> runFindings;
+    // changed again, a flow whose master gave its page no frame), by its
+    // file, for its warnings.
+    std::unordered_map<std::string, std::vector<Finding>> runFindings;
     // The number of the Document (from 1, in the project file's order) of
     // each document file the run named, the first that named it.
     std::unordered_map<std::string, int32> documentNumbers;

@@ -50,6 +50,13 @@ UIDRef Text(const UIDRef& page, const PMRect& onPage, const char* text, UID styl
     return frame;
 }
 
+// A catalogue page's master items: the band, the rule and the folio line.
+void CataloguePage(const UIDRef& page, UID green, UID rule, UID folio) {
+    Rectangle(page, PMRect(0, 0, kPageWidth, 42.5), green);
+    Rectangle(page, PMRect(42.5, 790, kPageWidth - 42.5, 790.8), rule);
+    Text(page, PMRect(42.5, 796, kPageWidth - 42.5, 812), "Garden & Terrace \xE2\x80\x94 Spring catalogue 2027", folio);
+}
+
 UIDRef NewCatalogueDocument() {
     NewDocumentOptions options;
     options.pageWidth = kPageWidth;
@@ -64,9 +71,7 @@ UIDRef NewCatalogueDocument() {
     const UID folio = ParagraphStyle(doc, "Folio", "Liberation Sans", "Regular", 8, rule);
     // A-Master: the band, the rule and the folio line.
     const UIDRef a(db, HostSpreads::GetNthPage(UIDRef(db, HostMasters::GetNthMasterSpread(doc, 0)), 0));
-    Rectangle(a, PMRect(0, 0, kPageWidth, 42.5), green);
-    Rectangle(a, PMRect(42.5, 790, kPageWidth - 42.5, 790.8), rule);
-    Text(a, PMRect(42.5, 796, kPageWidth - 42.5, 812), "Garden & Terrace \xE2\x80\x94 Spring catalogue 2027", folio);
+    CataloguePage(a, green, rule, folio);
     // C-Cover: a cream page with a green foot.
     const UIDRef coverSpread(db, HostMasters::CreateMasterSpread(doc, PMString("C"), PMString("Cover")));
     const UIDRef c(db, HostSpreads::GetNthPage(coverSpread, 0));
@@ -227,7 +232,7 @@ bool MakeSampleContents(const std::string& path) {
     const UID green = MakeColor(doc, "Catalogue Green", {});
     const UID black = HostSwatches::FindSwatch(doc, PMString("Black"));
     ParagraphStyle(doc, "Contents title", "Liberation Sans", "Bold", 30, green);
-    ParagraphStyle(doc, "Contents entry", "DejaVu Serif", "Book", 14, black);
+    const UID entry = ParagraphStyle(doc, "Contents entry", "DejaVu Serif", "Book", 14, black);
     const UIDRef page(db, HostPages::GetNthPage(doc, 0));
     const UID intro = ParagraphStyle(doc, "Contents intro", "DejaVu Serif", "Italic", 11, black);
     Text(page, PMRect(70, 330, 525, 400),
@@ -245,6 +250,18 @@ bool MakeSampleContents(const std::string& path) {
     const UIDRef style(db, HostTablesOfContents::CreateStyle(doc, info));
     const UIDRef story(db, HostStories::GetStory(frame));
     if (HostTablesOfContents::BuildTableOfContents(style, story, kTrue) != kSuccess) return false;
+    // B-Contents: a catalogue page whose text frame on the layer "flow"
+    // takes on the contents that outgrow page 1's frame (a Flow of the
+    // contents Document that names it adds its pages).
+    const UIDRef contentsSpread(db, HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Contents")));
+    const UIDRef b(db, HostSpreads::GetNthPage(contentsSpread, 0));
+    CataloguePage(b, green, HostSwatches::FindSwatch(doc, PMString("Rule")),
+                  HostTextStyles::FindStyle(doc, kParagraphStyleKind, PMString("Folio")));
+    const UIDRef pagesLayer(db, HostLayers::GetActiveLayer(doc));
+    const UID flow = HostLayers::CreateLayer(doc, PMString("flow"));
+    if (!flow.IsValid() || HostLayers::SetActiveLayer(UIDRef(db, flow)) != kSuccess) return false;
+    Text(b, PMRect(70, 90, 525, 770), nullptr, entry);
+    HostLayers::SetActiveLayer(pagesLayer);
     return SaveAndClose(doc, path);
 }
 

@@ -11,7 +11,9 @@
 bool MakeSampleMaster(const std::string& path);
 // The contents document: the catalogue's master whose first page holds a
 // table of contents built with the style "Catalogue contents" (the
-// paragraphs in "Heading", with their page numbers).
+// paragraphs in "Heading", with their page numbers), and the master
+// "B-Contents" (A-Master's items and a text frame on the layer "flow" for
+// the contents that do not fit page 1).
 bool MakeSampleContents(const std::string& path);
 // The pictures, each at full size (`name`.png) and as a small proof
 // (`name`_low.png), drawn with cairo: garden, chair, planter, parasol and,

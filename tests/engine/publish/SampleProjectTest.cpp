@@ -14,6 +14,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "CaseName.h"
@@ -60,6 +63,15 @@ std::vector<std::string> PdfPages(const std::string& path) {
 }
 
 using SampleProject = PublishFixture;
+
+// The document of the file with its text and tables, as JSON.
+json DumpWithText(const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(HostDocumentFile::DumpFile(IDFile(path), &text)) << path;
+    HostTextDump::AddTextToFileDump(IDFile(path), &text);
+    HostTableDump::AddTablesToFileDump(IDFile(path), &text);
+    return json::parse(text, nullptr, false);
+}
 
 // What a page of the published catalogue must show: the document and its
 // page, the kinds of item it holds (the master's included) and the texts
@@ -133,13 +145,7 @@ void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.name; }
 
 class SampleCatalogue : public PublishFixture, public ::testing::WithParamInterface<Sample> {
 protected:
-    json Dump(const std::string& file) const {
-        std::string text;
-        EXPECT_TRUE(HostDocumentFile::DumpFile(IDFile(InFolder(file)), &text)) << file;
-        HostTextDump::AddTextToFileDump(IDFile(InFolder(file)), &text);
-        HostTableDump::AddTablesToFileDump(IDFile(InFolder(file)), &text);
-        return json::parse(text, nullptr, false);
-    }
+    json Dump(const std::string& file) const { return DumpWithText(InFolder(file)); }
 };
 
 TEST_P(SampleCatalogue, EveryPageShowsTheItemsTheProjectPlacesOnIt) {
@@ -237,16 +243,111 @@ TEST_F(SampleProject, TheServersCatalogueIsTheOneOnDisk) {
         << "samples/server/files/catalog.xml differs from samples/catalog/project.xml";
 }
 
-// The project file of the worked example of docs/project-file.md, as the
-// guide shows it (its block marked "worked-example: leaflet.xml"); "" when
-// the guide has none.
-std::string GuidesWorkedExample() {
+// A project file of a worked example of docs/project-file.md, as the
+// guide shows it (its block marked "worked-example: NAME"); "" when the
+// guide has none.
+std::string GuidesProjectFile(const std::string& name) {
     const std::string guide = ReadFileText(SourceDir() + "/docs/project-file.md");
-    const std::string marker = "<!-- worked-example: leaflet.xml -->\n```xml\n";
+    const std::string marker = "<!-- worked-example: " + name + " -->\n```xml\n";
     const size_t begin = guide.find(marker);
     if (begin == std::string::npos) return {};
     const size_t from = begin + marker.size(), end = guide.find("\n```", from);
     return end == std::string::npos ? std::string() : guide.substr(from, end + 1 - from);
+}
+
+// The project file of the guide's first worked example.
+std::string GuidesWorkedExample() { return GuidesProjectFile("leaflet.xml"); }
+
+// The contents Document of the guide's worked example whose contents flow
+// (the sample's contents master, and the Flow that names its B-Contents),
+// as the guide shows it; "" when the guide has none.
+std::string GuidesContentsDocument() {
+    const std::string project = GuidesProjectFile("range.xml");
+    const size_t begin = project.find("<Document Name=\"Contents\"");
+    const size_t end = project.find("</Document>", begin);
+    return end == std::string::npos ? std::string() : project.substr(begin, end + 11 - begin);
+}
+
+// The entries of a contents story ("HEADING — page N" after its title) as
+// heading and page number.
+std::vector<std::pair<std::string, int>> ContentsEntries(const std::string& text) {
+    static const std::string kSeparator = " \xE2\x80\x94 page ";
+    std::vector<std::pair<std::string, int>> entries;
+    for (size_t from = text.find('\r') + 1, end; from > 0 && (end = text.find('\r', from)) != std::string::npos;
+         from = end + 1) {
+        const std::string line = text.substr(from, end - from);
+        const size_t at = line.rfind(kSeparator);
+        entries.emplace_back(line.substr(0, at),
+                             at == std::string::npos ? 0 : std::atoi(line.c_str() + at + kSeparator.size()));
+    }
+    return entries;
+}
+
+// A book of twenty chapters of five pages, each page headed in the style
+// Heading, numbered straight on after the guide's contents Document: the
+// contents outgrow page 1's frame of the sample's contents master and flow
+// on over pages added with its B-Contents, whose frames on "flow" take
+// them all, and every heading is listed with the page it stands on in the
+// book.
+TEST_F(SampleProject, TheSampleContentsFlowOverAddedPagesAndListEveryHeadingWithItsPage) {
+    constexpr int kChapters = 20, kHeadings = 5;
+    const std::string contents = GuidesContentsDocument();
+    ASSERT_FALSE(contents.empty()) << "no contents Document in the guide's example range.xml";
+    fs::copy_file(CatalogFolder() + "/contents-master.indd", InFolder("contents-master.indd"));
+    std::string documents = contents;
+    const auto heading = [](int chapter, int part) {
+        return "Chapter " + std::to_string(chapter) + ", part " + std::to_string(part);
+    };
+    for (int c = 1; c <= kChapters; ++c) {
+        documents += "<Document Name=\"Chapter " + std::to_string(c) + "\" DocFilename=\"chapter-" + std::to_string(c) +
+                     ".indd\" PageWidth=\"210\" PageHeight=\"297\"><Pages>";
+        for (int h = 1; h <= kHeadings; ++h)
+            documents += "<Page Number=\"" + std::to_string(h) +
+                         "\"><TextFrame Z-Index=\"0\" X=\"105\" Y=\"30\" Width=\"170\" Height=\"12\"><ParagraphStyle "
+                         "Style=\"Heading\">" +
+                         heading(c, h) + "</ParagraphStyle></TextFrame></Page>";
+        documents += "</Pages></Document>";
+    }
+    ASSERT_FALSE(Publish(WriteProject("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\"><Books><Book "
+                                      "Name=\"Book\" CreateBook=\"True\" BookFilename=\"book.indb\" "
+                                      "PageOrder=\"Previous\"><Documents>" +
+                                      documents + "</Documents></Book></Books></Project>\n"))
+                     .empty());
+    EXPECT_EQ(0, fLog.errorCount);
+
+    // Page 1 as the master file has it, then pages of B-Contents.
+    const json toc = DumpWithText(InFolder("contents.indd"));
+    const json& pages = toc["pages"];
+    ASSERT_GT(pages.size(), 2u);
+    EXPECT_EQ("A-Master", pages[0]["master"]);
+    for (size_t p = 1; p < pages.size(); ++p) EXPECT_EQ("B-Contents", pages[p]["master"]) << "page " << p + 1;
+    // The contents run through a frame on each page, none left over.
+    const json& tables = toc["text"]["tablesOfContents"]["stories"];
+    ASSERT_EQ(1u, tables.size());
+    const std::string text = tables[0]["text"];
+    bool shown = false;
+    for (const json& story : toc["text"]["stories"]) {
+        if (story["text"] != text) continue;
+        shown = true;
+        EXPECT_EQ(pages.size(), story["frames"].size());
+        EXPECT_FALSE(story["overset"].get<bool>()) << story["oversetLines"] << " line(s) do not fit";
+    }
+    EXPECT_TRUE(shown);
+    // Every heading, in book order, with the page it stands on: the book's
+    // page numbers go straight on from the contents' last page.
+    const std::vector<std::pair<std::string, int>> entries = ContentsEntries(text);
+    ASSERT_EQ(static_cast<size_t>(kChapters * kHeadings), entries.size());
+    for (int c = 1; c <= kChapters; ++c) {
+        const json chapter = DumpWithText(InFolder("chapter-" + std::to_string(c) + ".indd"));
+        ASSERT_EQ(static_cast<size_t>(kHeadings), chapter["pages"].size());
+        for (int h = 1; h <= kHeadings; ++h) {
+            const int page = static_cast<int>(pages.size()) + (c - 1) * kHeadings + h;
+            const std::pair<std::string, int>& entry = entries[static_cast<size_t>((c - 1) * kHeadings + h - 1)];
+            EXPECT_EQ(heading(c, h), entry.first);
+            EXPECT_EQ(page, entry.second) << entry.first;
+            EXPECT_EQ(std::to_string(page), chapter["pages"][h - 1]["number"]) << entry.first;
+        }
+    }
 }
 
 // The worked example of docs/project-file.md publishes as the guide says.

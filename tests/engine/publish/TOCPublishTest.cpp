@@ -345,6 +345,107 @@ INSTANTIATE_TEST_SUITE_P(Cases, TOCOverflow, ::testing::ValuesIn(kOverflowCases)
                              return std::string(info.param.name);
                          });
 
+// The master documents a NoFlowFrame case publishes with.
+enum class FlowMasters { kTOCMaster, kTOCMasterWithoutFlowFrame, kPlainMaster };
+
+struct NoFlowFrameCase {
+    const char* name;
+    FlowMasters masters;
+    std::string project;
+    const char* warning;  // the console's words after "warning: " ("": none on "flow")
+};
+
+void PrintTo(const NoFlowFrameCase& theCase, std::ostream* out) { *out << theCase.name; }
+
+class NoFlowFrame : public TOCPublish, public ::testing::WithParamInterface<NoFlowFrameCase> {};
+
+// A flow or an overflow whose added page takes no text frame on the layer
+// "flow" from the master it applies leaves the page as it is and says so
+// on the console, naming the master, at the Flow's line (the document's
+// for the last page's overflow); the run still exits 0.
+TEST_P(NoFlowFrame, IsAWarningThatNamesTheMaster) {
+    const NoFlowFrameCase& theCase = GetParam();
+    switch (theCase.masters) {
+        case FlowMasters::kTOCMaster:
+            ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd")));
+            break;
+        case FlowMasters::kTOCMasterWithoutFlowFrame:
+            ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd"), 0));
+            break;
+        case FlowMasters::kPlainMaster:
+            ASSERT_TRUE(MakeMaster(InFolder("plain.indd"), 1));
+            break;
+    }
+    const std::string path = WriteProject(theCase.project);
+    TempDir cache;
+    const Outcome published = RunLayoutHost(cache.Path(), "publish " + Quote(path));
+    EXPECT_EQ(0, published.exitCode) << published.err;
+    if (*theCase.warning == '\0') {
+        EXPECT_EQ(std::string::npos, published.err.find("layer \"flow\"")) << published.err;
+        return;
+    }
+    EXPECT_NE(std::string::npos,
+              published.err.find(std::string("layout-host publish: warning: ") + theCase.warning + "\n"))
+        << published.err;
+    // and with the warnings of --json
+    const Outcome withJson = RunLayoutHost(cache.Path(), "publish --json " + Quote(path));
+    const json result = json::parse(withJson.out, nullptr, false);
+    ASSERT_TRUE(result.is_object()) << withJson.out;
+    const std::string warning = theCase.warning;
+    const std::string text = warning.substr(warning.find("): ") + 3);
+    bool found = false;
+    for (const json& w : result["warnings"]) found |= w["text"] == text;
+    EXPECT_TRUE(found) << withJson.out;
+}
+
+// A Dynamic document made from plain.indd (whose A-Master has no frame on
+// "flow") with the page's items and a Flows element.
+std::string PlainDocument(const std::string& pageItems, const std::string& flows = "") {
+    return "<Document Name=\"F\" QuorvaneID=\"f\" DocFilename=\"f.indd\" MasterFilename=\"plain.indd\"><Pages>"
+           "<Page MasterPrefix='A' MasterBase='Master'>" +
+           pageItems + "</Page></Pages>" + flows + "</Document>";
+}
+
+// 600 words: more than a frame of the cases holds.
+std::string LongText() {
+    std::string words;
+    for (int i = 0; i < 600; ++i) words += "word ";
+    return words;
+}
+
+// TOCBook with another Flow in place of its own.
+std::string TOCBookFlowing(const std::string& flow) {
+    std::string project = TOCBook();
+    const std::string own = "<Flow MasterPrefix='A' MasterBase='Master'/>";
+    return project.replace(project.find(own), own.size(), flow);
+}
+
+const NoFlowFrameCase kNoFlowFrameCases[] = {
+    {"ContentsFlowOntoAMasterWithout", FlowMasters::kTOCMasterWithoutFlowFrame, TOCBook(),
+     "toc.indd (Document \"T\", project.xml line 2): the Flow's master \"A-Master\" has no text frame on the layer "
+     "\"flow\", so the page added for the text that does not fit stays empty"},
+    {"ContentsFlowNamingNoMaster", FlowMasters::kTOCMaster,
+     TOCBookFlowing("<Flow MasterPrefix='Z' MasterBase='None'/>"),
+     "toc.indd (Document \"T\", project.xml line 2): the Flow's master \"Z-None\" is no master of the document, so "
+     "the page added for the text that does not fit stays empty"},
+    {"DocumentFlow", FlowMasters::kPlainMaster,
+     Project("", PlainDocument("", "<Flows><Flow MasterPrefix='A' MasterBase='Master'><ParagraphStyle>" + LongText() +
+                                       "</ParagraphStyle></Flow></Flows>")),
+     "f.indd (Document \"F\", project.xml line 2): the Flow's master \"A-Master\" has no text frame on the layer "
+     "\"flow\", so its text is not placed"},
+    {"LastPagesOverflow", FlowMasters::kPlainMaster,
+     Project("ConvertVars=\"True\"", PlainDocument(Frame(LongText(), "LayerName='flow'"))),
+     "f.indd (Document \"F\", project.xml line 2): the last page's master \"A-Master\" has no text frame on the "
+     "layer \"flow\", so the page added for the text that does not fit its frame on \"flow\" stays empty"},
+    // a master with one: the contents flow on, and nothing is said of it
+    {"ContentsFlowOntoAMasterWithOne", FlowMasters::kTOCMaster, TOCBook(), ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoFlowFrame, ::testing::ValuesIn(kNoFlowFrameCases),
+                         [](const ::testing::TestParamInfo<NoFlowFrameCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The same book through layout-host: its dump shows the table of contents
 // and the variables' texts.
 TEST_F(TOCPublish, LayoutHostPublishesTheTableOfContentsAndItsDumpShowsIt) {
