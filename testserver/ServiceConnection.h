@@ -98,4 +98,8 @@ private:
     int (*fDefaultResponse)(struct soap*, int, ULONG64) = nullptr;
     int (*fDefaultClose)(struct soap*) = nullptr;
     bool fResponded = false;  // an answer was begun
+    // The answer's headers are those of a file of fFileBytes that follows
+    // them from the file itself.
+    bool fSendsFile = false;
+    uint64_t fFileBytes = 0;
 };

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FixtureFiles.h"
+#include "OwnMapping.h"
 #include "RequestLog.h"
 #include "ServiceConnection.h"
 #include "soapH.h"
@@ -342,7 +343,7 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool wait
         default:
             held.until = now + milliseconds(kClosingReadMs);
             // What it had read ahead will not be served.
-            std::string().swap(connection.pending);
+            ReadAheadBuffer().swap(connection.pending);
             break;
     }
     const uint64_t ticket = (++fTickets << 2) | kind;
@@ -405,7 +406,7 @@ void ZantrixServer::RouteLocked(ClientConnection connection) {
         DropLocked(connection);
         return;
     }
-    if (!connection.unsent.empty()) return HoldLocked(std::move(connection), kSending);
+    if (HasUnsent(connection)) return HoldLocked(std::move(connection), kSending);
     if (connection.ending) {
         ShutSending(connection);
         return HoldLocked(std::move(connection), kClosing);
@@ -471,12 +472,13 @@ void ZantrixServer::OnHeldEvent(uint64_t ticket, uint32_t events) {
         // connection goes on with its next request (or closes).
         const size_t before = connection.unsent.size();
         const Transfer sent = SendUnsent(connection);
-        fUnsentBytes -= before - connection.unsent.size();
+        // (with TLS a piece of a file may have come into what is kept)
+        fUnsentBytes = fUnsentBytes - before + connection.unsent.size();
         if (sent == Transfer::kEnded) {
             ClientConnection gone = TakeHeld(held, kind);
             return DropLocked(gone);
         }
-        if (!connection.unsent.empty()) {
+        if (HasUnsent(connection)) {
             if (sent == Transfer::kMoved) held->second.until = Clock::now() + seconds(fOptions.ioTimeoutSeconds);
             return;
         }
@@ -646,6 +648,11 @@ void ZantrixServer::JoinEndedThreadsLocked() {
 
 void ZantrixServer::RunWorker(ClientConnection connection) {
     BlockPipeSignal();
+    // The place's SOAP context (some 160 KiB) is made for each connection in
+    // room of the thread's own, the same room each time, which goes back to
+    // the system when the thread ends: a wave of connections served leaves
+    // none of it in the C library's heap of the thread.
+    const OwnMappingRoom room(sizeof(ServiceConnection));
     for (;;) {
         // What the connection holds read ahead stays counted while the place
         // serves its request: the place holds those bytes (and what it makes
@@ -654,12 +661,16 @@ void ZantrixServer::RunWorker(ClientConnection connection) {
         ServiceConnection* served = nullptr;
         {
             std::lock_guard<std::mutex> lock(fTemplateMutex);
-            served = new ServiceConnection(*fTemplate, *this, connection);
+            served = room.Memory() ? new (room.Memory()) ServiceConnection(*fTemplate, *this, connection)
+                                   : new ServiceConnection(*fTemplate, *this, connection);
         }
         // The requests that have arrived whole while the client takes the
         // answers; then the connection is the watching thread's again.
         served->ServeReady();
-        delete served;
+        if (room.Memory())
+            served->~ServiceConnection();
+        else
+            delete served;
         std::unique_lock<std::mutex> lock(fMutex);
         fReadAheadBytes -= readAhead;
         fSockets.erase(connection.socket);
