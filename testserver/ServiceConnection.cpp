@@ -555,6 +555,7 @@ void ServiceConnection::ForgetRequest() {
     fTooSlow = false;
     fNoSession = false;
     fReceived = 0;
+    fContentLength = 0;
     fResponded = false;
     fFrame.Reset();
     this->error = SOAP_OK;
@@ -581,6 +582,7 @@ int ServiceConnection::ParseHeader(const char* key, const char* value) {
     if (key && value && soap_tag_cmp(key, "Content-Length") == 0) {
         const unsigned long long n = std::strtoull(value, nullptr, 10);
         if (n > fServer.Options().maxRequestBytes) return SOAP_EOM;
+        fContentLength = n;
     }
     return fDefaultParseHeader(this, key, value);
 }
@@ -646,7 +648,14 @@ size_t ServiceConnection::Receive(char* buf, size_t len) {
             return 0;
         }
     }
-    if (n > 0 && fRaw.size() + n <= fServer.Options().maxRequestBytes + 64 * 1024) fRaw.append(buf, n);
+    const uint64_t rawBound = fServer.Options().maxRequestBytes + 64 * 1024;
+    if (n > 0 && fRaw.size() + n <= rawBound) {
+        // The copy takes the room of the body its headers give at once
+        // rather than doubling on the way (an upload's megabytes).
+        if (fRaw.capacity() < fRaw.size() + n)
+            fRaw.reserve(static_cast<size_t>(std::min<uint64_t>(rawBound, fRaw.size() + n + fContentLength)));
+        fRaw.append(buf, n);
+    }
     return n;
 }
 
