@@ -117,6 +117,7 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         fReady.clear();
         for (HeldMap& held : fHeld) held.clear();
         fUnsentBytes = 0;
+        fHeldFiles = 0;
         fReadAheadBytes = 0;
         fWaiting.clear();
         fHandedOver.clear();
@@ -255,7 +256,7 @@ void ZantrixServer::Serve() {
         }
         ResumeWaitingLocked();
         // Accepting again once there is room.
-        if (!fListening && now >= fListenAgainAt && OpenConnectionsLocked() < fHeldBound) {
+        if (!fListening && now >= fListenAgainAt && HeldDescriptorsLocked() < fHeldBound) {
             epoll_event listening{};
             listening.events = EPOLLIN;
             listening.data.u64 = kListeningTicket;
@@ -276,7 +277,7 @@ void ZantrixServer::AcceptConnections() {
     for (int batch = 0; batch < 256; ++batch) {
         // At the bound with every connection waiting for a place, the next
         // ones wait to be accepted.
-        if (OpenConnectionsLocked() >= fHeldBound && fReady.size() >= OpenConnectionsLocked())
+        if (HeldDescriptorsLocked() >= fHeldBound && fReady.size() >= OpenConnectionsLocked())
             return stopListening(Clock::now());
         const int socket = ::accept4(fMaster->master, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (socket < 0) {
@@ -298,7 +299,7 @@ void ZantrixServer::AcceptConnections() {
         connection.quietUntil = Clock::now() + milliseconds(fOptions.requestDeadlineMs);
         // Beyond the bound the connection held longest makes way. What the
         // new one has sent already is read at once.
-        while (OpenConnectionsLocked() >= fHeldBound && CloseOldestHeld()) {}
+        while (HeldDescriptorsLocked() >= fHeldBound && CloseOldestHeld()) {}
         RouteLocked(std::move(connection));
     }
 }
@@ -308,6 +309,8 @@ size_t ZantrixServer::OpenConnectionsLocked() const {
     for (const HeldMap& held : fHeld) open += held.size();
     return open;
 }
+
+size_t ZantrixServer::HeldDescriptorsLocked() const { return OpenConnectionsLocked() + fHeldFiles; }
 
 void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool waits) {
     if (fStopping || fFailed) {
@@ -354,7 +357,10 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool wait
         DropLocked(connection);
         return;
     }
-    if (kind == kSending) fUnsentBytes += connection.unsent.size();
+    if (kind == kSending) {
+        fUnsentBytes += connection.unsent.size();
+        fHeldFiles += connection.unsentFile >= 0;
+    }
     fReadAheadBytes += ReadAheadHeld(connection);
     held.waits = kind == kReading && waits;
     if (held.waits) fWaiting.insert(ticket);
@@ -368,7 +374,10 @@ ClientConnection ZantrixServer::TakeHeld(HeldMap::iterator held, Held kind) {
     fHeld[kind].erase(held);
     fReadAheadBytes -= ReadAheadHeld(connection);
     ::epoll_ctl(fPoll, EPOLL_CTL_DEL, connection.socket, nullptr);
-    if (kind == kSending) fUnsentBytes -= connection.unsent.size();
+    if (kind == kSending) {
+        fUnsentBytes -= connection.unsent.size();
+        fHeldFiles -= connection.unsentFile >= 0;
+    }
     return connection;
 }
 
@@ -471,7 +480,9 @@ void ZantrixServer::OnHeldEvent(uint64_t ticket, uint32_t events) {
         // The client takes more of its answers; once it has them all, the
         // connection goes on with its next request (or closes).
         const size_t before = connection.unsent.size();
+        const bool file = connection.unsentFile >= 0;
         const Transfer sent = SendUnsent(connection);
+        fHeldFiles -= file && connection.unsentFile < 0;
         // (with TLS a piece of a file may have come into what is kept)
         fUnsentBytes = fUnsentBytes - before + connection.unsent.size();
         if (sent == Transfer::kEnded) {
