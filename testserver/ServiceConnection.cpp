@@ -650,9 +650,10 @@ size_t ServiceConnection::Receive(char* buf, size_t len) {
     }
     const uint64_t rawBound = fServer.Options().maxRequestBytes + 64 * 1024;
     if (n > 0 && fRaw.size() + n <= rawBound) {
-        // The copy takes the room of the body its headers give at once
-        // rather than doubling on the way (an upload's megabytes).
-        if (fRaw.capacity() < fRaw.size() + n)
+        // Past what a request without a session may send, the copy takes
+        // the room of the body its headers give at once rather than
+        // doubling on the way (an upload's megabytes).
+        if (fRaw.capacity() < fRaw.size() + n && fReceived > kOpenRequestBytes)
             fRaw.reserve(static_cast<size_t>(std::min<uint64_t>(rawBound, fRaw.size() + n + fContentLength)));
         fRaw.append(buf, n);
     }
