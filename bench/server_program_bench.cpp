@@ -3,7 +3,8 @@
 // this program makes (one user, 200 products, files of 40 KiB, 1, 4 and
 // 16 MiB). With ZX_BENCH_BASE_SERVER naming the zantrix-server of another
 // build, that one runs beside it on the same fixture and every case runs on
-// both, one after the other. Printed side by side for each build, and this
+// both, in turns (this build, the other twice, this build again: the mean of
+// each build's two rounds). Printed side by side for each build, and this
 // build's over the other's:
 // - downloads of 1, 4 and 16 MiB (GET /files/..., read to their end): the
 //   time per MiB, the server's processor time per MiB and its page faults
@@ -294,12 +295,30 @@ struct Measure {
     double faults = 0;
     double mebibytes = 0;  // moved per operation (0 for an ordinary request)
 };
-std::map<std::string, std::map<std::string, Measure>> gMeasures;  // by case, then build
+// Each case runs on this build, then twice on the other, then on this
+// build again, so that neither gains by its turn: the two rounds of each
+// build, then their mean.
+std::map<std::string, std::map<std::string, std::map<int, Measure>>> gRounds;  // by case, build and round
+std::map<std::string, std::map<std::string, Measure>> gMeasures;               // by case, then build
+
+void AverageRounds() {
+    for (const auto& [name, builds] : gRounds)
+        for (const auto& [build, rounds] : builds) {
+            Measure mean;
+            for (const auto& [round, m] : rounds) {
+                mean.seconds += m.seconds / static_cast<double>(rounds.size());
+                mean.cpuSeconds += m.cpuSeconds / static_cast<double>(rounds.size());
+                mean.faults += m.faults / static_cast<double>(rounds.size());
+                mean.mebibytes = m.mebibytes;
+            }
+            gMeasures[name][build] = mean;
+        }
+}
 
 // Times `request` against the server; every answer must be a 200 of at
 // least `least` bytes.
-void Run(benchmark::State& state, const ServerProgram& server, const std::string& name, const std::string& request,
-         double mebibytes, size_t least) {
+void Run(benchmark::State& state, const ServerProgram& server, const std::string& name, int round,
+         const std::string& request, double mebibytes, size_t least) {
     const ProcessUse before = UseOf(server.pid);
     const auto start = std::chrono::steady_clock::now();
     int64_t runs = 0;
@@ -314,7 +333,7 @@ void Run(benchmark::State& state, const ServerProgram& server, const std::string
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const ProcessUse after = UseOf(server.pid);
     if (runs == 0) return;
-    Measure& m = gMeasures[name][server.build];
+    Measure& m = gRounds[name][server.build][round];
     m.seconds = seconds / static_cast<double>(runs);
     m.cpuSeconds = (after.cpuSeconds - before.cpuSeconds) / static_cast<double>(runs);
     m.faults = (after.faults - before.faults) / static_cast<double>(runs);
@@ -444,14 +463,18 @@ std::string WithCookie(const std::string& request, const ServerProgram& server) 
 }
 
 void Register() {
-    // Each case on this build, then on the other, side by side.
-    const auto add = [](const std::string& name, const std::string* request, double mebibytes, size_t least,
-                        int iterations) {
-        for (size_t s = 0; s < gServers.size(); ++s) {
+    // Each case on this build, then twice on the other, then on this build
+    // again (on this build once when there is no other).
+    const std::vector<size_t> turns = gServers.size() > 1 ? std::vector<size_t>{0, 1, 1, 0} : std::vector<size_t>{0};
+    const auto add = [turns](const std::string& name, const std::string* request, double mebibytes, size_t least,
+                             int iterations) {
+        for (size_t t = 0; t < turns.size(); ++t) {
+            const size_t s = turns[t];
+            const int round = t < 2 ? 0 : 1;
             auto* b = benchmark::RegisterBenchmark(
                 (name + "/" + (s == 0 ? "this" : "other")).c_str(),
-                [name, request, mebibytes, least, s](benchmark::State& state) {
-                    Run(state, gServers[s], name, WithCookie(*request, gServers[s]), mebibytes, least);
+                [name, request, mebibytes, least, s, round](benchmark::State& state) {
+                    Run(state, gServers[s], name, round, WithCookie(*request, gServers[s]), mebibytes, least);
                 });
             b->Unit(benchmark::kMicrosecond)->UseRealTime();
             if (iterations > 0)
@@ -464,7 +487,7 @@ void Register() {
         add("download " + std::to_string(mib) + " MiB", &gRequests.downloads[mib], mib, size_t(mib) << 20,
             std::max(8, 64 / mib));
     for (int mib : kUploadMiB)
-        add("upload " + std::to_string(mib) + " MiB", &gRequests.uploads[mib], mib, 0, std::max(8, 32 / mib));
+        add("upload " + std::to_string(mib) + " MiB", &gRequests.uploads[mib], mib, 0, std::max(16, 64 / mib));
     add("small call", &gRequests.small, 0, 0, 0);
     add("records of 200 items", &gRequests.records, 0, 0, 0);
     add("picture of 40 KiB", &gRequests.picture, 0, 40 << 10, 0);
@@ -510,6 +533,7 @@ double CpuMilliseconds(const Measure& m) { return 1000 * m.cpuSeconds / PerUnit(
 double Faults(const Measure& m) { return m.faults / PerUnit(m); }
 
 void PrintReport() {
+    AverageRounds();
     const bool both = gServers.size() > 1;
     std::printf("\n-- zantrix-server as users start it: %s%s%s\n", gServers[0].program.c_str(),
                 both ? ", beside " : "", both ? gServers[1].program.c_str() : "");
