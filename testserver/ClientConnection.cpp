@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +58,9 @@ Transfer MoveBytes(ClientConnection& connection, size_t* moved, Tls tls, Plain p
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Transfer::kNotNow : Transfer::kEnded;
     }
 }
+
+// The most of an answer's file read into memory at a time, for TLS.
+constexpr size_t kFilePieceBytes = 64 * 1024;
 
 // A TLS call moves at most an int's worth: a larger piece goes in several.
 int TlsPiece(size_t length) { return static_cast<int>(std::min<size_t>(length, 1u << 30)); }
@@ -126,10 +130,10 @@ size_t BytesWaiting(int socket) {
 // (a head of 60 KiB takes 60 KiB, not 64, nor the 16 and 32 KiB it passes
 // on the way).
 void KeepRead(ClientConnection& connection, const char* bytes, size_t count, size_t most) {
-    std::string& pending = connection.pending;
+    ReadAheadBuffer& pending = connection.pending;
     if (pending.capacity() - pending.size() < count) {
         const size_t wanted = pending.size() + std::max(count, std::min(most, count + BytesWaiting(connection.socket)));
-        std::string grown;
+        ReadAheadBuffer grown;
         grown.reserve(wanted);
         grown.append(pending);
         pending.swap(grown);
@@ -234,7 +238,27 @@ Transfer SendOrKeep(ClientConnection& connection, const char* bytes, size_t leng
     return Transfer::kMoved;
 }
 
-Transfer SendUnsent(ClientConnection& connection) {
+Transfer SendFileOrKeep(ClientConnection& connection, int file, off_t length) {
+    // An answer ends with one file at most: the next waits for its turn.
+    if (connection.unsentFile >= 0) {
+        ::close(file);
+        return Transfer::kEnded;
+    }
+    if (length <= 0) {
+        ::close(file);
+        return SendUnsent(connection);
+    }
+    connection.unsentFile = file;
+    connection.unsentFileAt = 0;
+    connection.unsentFileEnd = length;
+    return SendUnsent(connection);
+}
+
+namespace {
+
+// Writes `unsent` as far as the client takes it: kMoved when some went or
+// none is left, kNotNow when none went, kEnded when the connection failed.
+Transfer SendKeptBytes(ClientConnection& connection) {
     size_t sent = 0;
     Transfer outcome = Transfer::kMoved;
     while (sent < connection.unsent.size()) {
@@ -245,6 +269,74 @@ Transfer SendUnsent(ClientConnection& connection) {
     }
     connection.unsent.erase(0, sent);
     return outcome == Transfer::kEnded ? outcome : sent > 0 || connection.unsent.empty() ? Transfer::kMoved : outcome;
+}
+
+void CloseUnsentFile(ClientConnection& connection) {
+    if (connection.unsentFile >= 0) ::close(connection.unsentFile);
+    connection.unsentFile = -1;
+    connection.unsentFileAt = connection.unsentFileEnd = 0;
+}
+
+// The next piece of the answer's file read into `unsent` (the file closed
+// once it is all read); false when it cannot be read or ends before its
+// length.
+bool ReadFilePiece(ClientConnection& connection) {
+    const size_t want = static_cast<size_t>(
+        std::min<off_t>(static_cast<off_t>(kFilePieceBytes), connection.unsentFileEnd - connection.unsentFileAt));
+    const size_t start = connection.unsent.size();
+    connection.unsent.resize(start + want);
+    ssize_t n = 0;
+    do {
+        n = ::pread(connection.unsentFile, connection.unsent.data() + start, want, connection.unsentFileAt);
+    } while (n < 0 && errno == EINTR);
+    connection.unsent.resize(start + (n > 0 ? static_cast<size_t>(n) : 0));
+    if (n <= 0) return false;
+    connection.unsentFileAt += n;
+    if (connection.unsentFileAt >= connection.unsentFileEnd) CloseUnsentFile(connection);
+    return true;
+}
+
+// Writes the rest of the answer's file from the file to the socket as far
+// as the client takes it (*moved when some went); kEnded when the
+// connection failed or the file ends before its length.
+Transfer SendFileBytes(ClientConnection& connection, bool* moved) {
+    KeepFromWaiting(connection.socket);
+    while (connection.unsentFileAt < connection.unsentFileEnd) {
+        const ssize_t n = ::sendfile(connection.socket, connection.unsentFile, &connection.unsentFileAt,
+                                     static_cast<size_t>(connection.unsentFileEnd - connection.unsentFileAt));
+        if (n > 0) *moved = true;
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Transfer::kNotNow;
+        return Transfer::kEnded;
+    }
+    CloseUnsentFile(connection);
+    return Transfer::kMoved;
+}
+
+}  // namespace
+
+Transfer SendUnsent(ClientConnection& connection) {
+    bool moved = false;
+    for (;;) {
+        if (!connection.unsent.empty()) {
+            const size_t before = connection.unsent.size();
+            if (SendKeptBytes(connection) == Transfer::kEnded) return Transfer::kEnded;
+            moved = moved || connection.unsent.size() < before;
+            if (!connection.unsent.empty()) return moved ? Transfer::kMoved : Transfer::kNotNow;
+        }
+        if (connection.unsentFile < 0) return Transfer::kMoved;
+        // A plain connection takes the file's bytes from the file itself;
+        // TLS enciphers them a piece at a time.
+        if (!connection.tls) {
+            const Transfer sent = SendFileBytes(connection, &moved);
+            return sent == Transfer::kNotNow && moved ? Transfer::kMoved : sent;
+        }
+        if (!ReadFilePiece(connection)) return Transfer::kEnded;
+    }
+}
+
+bool HasUnsent(const ClientConnection& connection) {
+    return !connection.unsent.empty() || connection.unsentFile >= 0;
 }
 
 Transfer StepTlsHandshake(ClientConnection& connection, ssl_ctx_st* context, std::string* why) {
@@ -294,6 +386,7 @@ void ShutSending(ClientConnection& connection) {
 
 void CloseConnection(ClientConnection& connection) {
     ReleaseTls(connection);
+    CloseUnsentFile(connection);
     if (connection.socket >= 0) ::close(connection.socket);
     connection.socket = -1;
 }

@@ -3,11 +3,14 @@
 // reads and writes, none of which waits: what the client has sent is read
 // as far as it has come, what it does not take yet is kept for later.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "OwnMapping.h"
 #include "RequestFrame.h"
 
 struct ssl_st;
@@ -43,7 +46,7 @@ struct ClientConnection {
     // Closed once the client has taken its answers.
     bool ending = false;
     // Bytes of the client's next requests read ahead of their turn.
-    std::string pending;
+    ReadAheadBuffer pending;
     // Where the request `pending` begins with ends, as far as its first
     // `framed` bytes tell: each byte read ahead is looked at once, however
     // few come at a time.
@@ -58,6 +61,11 @@ struct ClientConnection {
     Verdict verdict = Verdict::kNone;
     // Bytes of its answers that the client has not taken yet, in order.
     std::string unsent;
+    // The rest of a file an answer ends with, sent from the file after
+    // `unsent` (-1 when none): its descriptor, the next byte and the end.
+    int unsentFile = -1;
+    off_t unsentFileAt = 0;
+    off_t unsentFileEnd = 0;
 };
 
 // One read or write: the bytes it moved, none for now (the client has sent
@@ -103,8 +111,17 @@ Transfer ReadSome(ClientConnection& connection, char* buffer, size_t length, siz
 // still unsent: what it does not take is kept in `unsent`, in order.
 // kEnded when the connection failed.
 Transfer SendOrKeep(ClientConnection& connection, const char* bytes, size_t length);
-// Writes what is unsent as far as the client takes it.
+// Writes the bytes of the file from its start to `length` the same way,
+// after what is still unsent, without reading them into memory but a
+// piece at a time for TLS: the connection takes the descriptor over, and
+// what the client does not take now is sent from the file later. kEnded
+// when the connection failed or the file could not be read.
+Transfer SendFileOrKeep(ClientConnection& connection, int file, off_t length);
+// Writes what is unsent (bytes, then the rest of the file) as far as the
+// client takes it.
 Transfer SendUnsent(ClientConnection& connection);
+// Whether some of its answers waits for the client.
+bool HasUnsent(const ClientConnection& connection);
 
 // A step of the server side of the TLS hand-shake of a new connection (the
 // session made on the first). kMoved once it is done; kNotNow while it
@@ -116,5 +133,6 @@ Transfer StepTlsHandshake(ClientConnection& connection, ssl_ctx_st* context, std
 // Ends the sending side after the last answer (with TLS, after the close
 // alert): the client reads what was sent, then the end.
 void ShutSending(ClientConnection& connection);
-// Closes the socket and lets the TLS session go.
+// Closes the socket (and the file of an answer not sent whole) and lets
+// the TLS session go.
 void CloseConnection(ClientConnection& connection);

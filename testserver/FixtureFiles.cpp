@@ -1,5 +1,9 @@
 #include "FixtureFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +87,26 @@ std::string FixtureFileName(const std::string& target) {
     return out;
 }
 
-int ReadFixtureFile(ZantrixServer& server, const std::string& target, std::string* bytes, std::string* type) {
+namespace {
+
+// Opens the regular file at the path, of at most `most` bytes (without
+// waiting on a FIFO); 200, else 404.
+int OpenRegularFile(const std::string& path, uintmax_t most, int* file, off_t* size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 404;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uintmax_t>(info.st_size) > most) {
+        ::close(fd);
+        return 404;
+    }
+    *file = fd;
+    *size = info.st_size;
+    return 200;
+}
+
+}  // namespace
+
+int OpenFixtureFile(ZantrixServer& server, const std::string& target, int* file, off_t* size, std::string* type) {
     const std::string name = FixtureFileName(target);
     if (name.empty()) return 400;
     *type = ContentType(name);
@@ -92,29 +115,16 @@ int ReadFixtureFile(ZantrixServer& server, const std::string& target, std::strin
         std::lock_guard<std::mutex> lock(server.StoreMutex());
         upload = server.Store().UploadPath(name);
     }
-    if (!upload.empty()) {
-        std::ifstream in(upload, std::ios::binary);
-        std::ostringstream data;
-        data << in.rdbuf();
-        if (!in) return 404;
-        *bytes = data.str();
-        return 200;
-    }
+    if (!upload.empty()) return OpenRegularFile(upload, UINTMAX_MAX, file, size);
     std::error_code ec;
     const fs::path root = fs::canonical(fs::path(server.Options().fixture) / "files", ec);
     if (ec) return 404;
-    const fs::path file = fs::canonical(root / name, ec);
+    const fs::path path = fs::canonical(root / name, ec);
     if (ec) return 404;
     // Links are followed only as far as they stay inside files/.
     const std::string rootText = root.string() + "/";
-    if (file.string().compare(0, rootText.size(), rootText) != 0) return 404;
-    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kMaxFileBytes || ec) return 404;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return 404;
-    std::ostringstream data;
-    data << in.rdbuf();
-    *bytes = data.str();
-    return 200;
+    if (path.string().compare(0, rootText.size(), rootText) != 0) return 404;
+    return OpenRegularFile(path.string(), kMaxFileBytes, file, size);
 }
 
 std::string SessionCookieOf(const std::string& header, const std::string& name, bool* present) {

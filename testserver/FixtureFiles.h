@@ -2,6 +2,8 @@
 // session cookie read from a Cookie header, and the XML forms that clients
 // save (the items envelope and the attribute set).
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,12 +13,15 @@ class ZantrixServer;
 // The print cache handler's path below the server's base URL.
 extern const char* const kPrintCacheHandler;
 
-// The file that a GET target names, read into `bytes` with its content
-// type. The target is "/tessavo/handlers/PrintCacheHandler.ashx?fileName=F"
-// or "/files/F"; F is percent-decoded and must name a regular file inside
-// the fixture's files/ folder (no absolute path, no "..", no link that
-// leads out) or an upload. Returns the HTTP status: 200, 400 or 404.
-int ReadFixtureFile(ZantrixServer& server, const std::string& target, std::string* bytes, std::string* type);
+// The file that a GET target names, opened for reading (*file, its
+// descriptor, the caller's to close; *size, its length) with its content
+// type: it is sent from the file, never read whole into memory. The target
+// is "/tessavo/handlers/PrintCacheHandler.ashx?fileName=F" or "/files/F"; F
+// is percent-decoded and must name a regular file inside the fixture's
+// files/ folder (no absolute path, no "..", no link that leads out) or an
+// upload. Returns the HTTP status: 200 (and only then a descriptor), 400 or
+// 404.
+int OpenFixtureFile(ZantrixServer& server, const std::string& target, int* file, off_t* size, std::string* type);
 
 // The relative file name that a target names, normalised, or "" when it is
 // refused (exposed for the tests).

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -56,8 +57,7 @@ std::string RequestLogLine(const std::string& operation, const std::string& rawR
     const size_t bodyAt = rawRequest.find("\r\n\r\n");
     if (bodyAt != std::string::npos && operation != "GET") {
         pugi::xml_document doc;
-        const std::string body = rawRequest.substr(bodyAt + 4);
-        if (doc.load_buffer(body.data(), body.size())) {
+        if (doc.load_buffer(rawRequest.data() + bodyAt + 4, rawRequest.size() - bodyAt - 4)) {
             pugi::xml_node envelope = doc.first_child();
             const char* version = SoapVersionOf(envelope);
             if (*version) line["soap"] = version;
@@ -66,10 +66,11 @@ std::string RequestLogLine(const std::string& operation, const std::string& rawR
                 if (LocalName(part.name()) == "Body") request = part.first_child();
             for (const pugi::xml_node& field : request.children()) {
                 const std::string name = LocalName(field.name());
-                const std::string value = field.child_value();
+                // (an upload's base64 value is only counted, not copied)
+                const char* value = field.child_value();
                 fields[name] = Secret(name)   ? std::string("***")
-                               : Binary(name) ? std::to_string(value.size()) + " base64 characters"
-                                              : value;
+                               : Binary(name) ? std::to_string(std::strlen(value)) + " base64 characters"
+                                              : std::string(value);
             }
         }
     } else if (operation == "GET") {

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -447,7 +448,8 @@ void ServiceConnection::ServeReady() {
         fTimedOut = fConnection.verdict == ClientConnection::Verdict::kTimedOut;
         fTooSlow = fConnection.verdict == ClientConnection::Verdict::kTooSlow;
         fConnection.verdict = ClientConnection::Verdict::kNone;
-        fRaw = fConnection.pending.substr(0, fServer.Options().maxRequestBytes);
+        fRaw.assign(fConnection.pending.data(),
+                    std::min<uint64_t>(fConnection.pending.size(), fServer.Options().maxRequestBytes));
         fConnection.pending.clear();
     }
     // The request, then each further one of a kept-alive connection that
@@ -459,7 +461,7 @@ void ServiceConnection::ServeReady() {
         ForgetRequest();
         fConnection.closeOnNextRequest = fServer.Options().closeKeptConnections;
         // The next answer waits until the client has taken this one.
-        if (!fConnection.unsent.empty()) break;
+        if (HasUnsent(fConnection)) break;
         // A next request that has arrived whole is served at once; one yet
         // to come waits for its bytes without a place.
         const Arrival next = ReadNextRequest(fConnection);
@@ -553,6 +555,7 @@ void ServiceConnection::ForgetRequest() {
     fTooSlow = false;
     fNoSession = false;
     fReceived = 0;
+    fContentLength = 0;
     fResponded = false;
     fFrame.Reset();
     this->error = SOAP_OK;
@@ -579,6 +582,7 @@ int ServiceConnection::ParseHeader(const char* key, const char* value) {
     if (key && value && soap_tag_cmp(key, "Content-Length") == 0) {
         const unsigned long long n = std::strtoull(value, nullptr, 10);
         if (n > fServer.Options().maxRequestBytes) return SOAP_EOM;
+        fContentLength = n;
     }
     return fDefaultParseHeader(this, key, value);
 }
@@ -618,7 +622,7 @@ size_t ServiceConnection::Receive(char* buf, size_t len) {
     // What follows the request's end is the next request's: it waits for
     // its turn.
     if (fFrame.IsComplete()) return 0;
-    std::string& pending = fConnection.pending;
+    ReadAheadBuffer& pending = fConnection.pending;
     size_t n = 0;
     if (!pending.empty()) {
         n = std::min(len, pending.size());
@@ -626,7 +630,7 @@ size_t ServiceConnection::Receive(char* buf, size_t len) {
         pending.erase(0, n);
         // What was read ahead is the runtime's now: its room is given back
         // at once, not when the connection is done.
-        if (pending.empty()) std::string().swap(pending);
+        if (pending.empty()) ReadAheadBuffer().swap(pending);
     } else {
         n = ReceiveFromClient(buf, len);
     }
@@ -644,7 +648,15 @@ size_t ServiceConnection::Receive(char* buf, size_t len) {
             return 0;
         }
     }
-    if (n > 0 && fRaw.size() + n <= fServer.Options().maxRequestBytes + 64 * 1024) fRaw.append(buf, n);
+    const uint64_t rawBound = fServer.Options().maxRequestBytes + 64 * 1024;
+    if (n > 0 && fRaw.size() + n <= rawBound) {
+        // Past what a request without a session may send, the copy takes
+        // the room of the body its headers give at once rather than
+        // doubling on the way (an upload's megabytes).
+        if (fRaw.capacity() < fRaw.size() + n && fReceived > kOpenRequestBytes)
+            fRaw.reserve(static_cast<size_t>(std::min<uint64_t>(rawBound, fRaw.size() + n + fContentLength)));
+        fRaw.append(buf, n);
+    }
     return n;
 }
 
@@ -664,6 +676,9 @@ int ServiceConnection::Respond(int status, unsigned long long length) {
     // A kept-alive answer tells how long the connection waits for the next
     // request, in seconds.
     if (this->keep_alive > 0) this->recv_timeout = kKeptConnectionWaitMs / 1000;
+    // The headers of a file sent from the file give the file's length (the
+    // runtime has sent none of it).
+    if (fSendsFile) length = fFileBytes;
     return fDefaultResponse(this, status, length);
 }
 
@@ -698,6 +713,8 @@ void ServiceConnection::SendFault(const std::string& reason, bool sender) {
 int ServiceConnection::Get() {
     fOperation = "GET";
     std::string bytes, type;
+    int file = -1;  // a file of the fixture or an upload, fileBytes long
+    off_t fileBytes = 0;
     // A scripted answer for the next file download: a fault answers 500
     // with the reason, a close shuts the connection unanswered, a delay
     // waits first; a value is not used for downloads.
@@ -737,9 +754,10 @@ int ServiceConnection::Get() {
         type = "text/html; charset=utf-8";
         fStatus = 200;
     } else {
-        fStatus = ReadFixtureFile(fServer, this->path, &bytes, &type);
+        fStatus = OpenFixtureFile(fServer, this->path, &file, &fileBytes, &type);
     }
-    fAnswer = fStatus == 200 ? std::to_string(bytes.size()) + " bytes" : "";
+    fAnswer = fStatus == 200 ? std::to_string(file >= 0 ? static_cast<uint64_t>(fileBytes) : bytes.size()) + " bytes"
+                             : "";
     WriteLog();
     if (fStatus != 200) {
         const std::string body = fStatus == 404 ? "not found" : "refused";
@@ -750,8 +768,27 @@ int ServiceConnection::Get() {
         return SOAP_OK;
     }
     this->http_content = type.c_str();
-    if (soap_response(this, SOAP_FILE) || soap_send_raw(this, bytes.data(), bytes.size()) || soap_end_send(this))
+    if (file < 0) {
+        if (soap_response(this, SOAP_FILE) || soap_send_raw(this, bytes.data(), bytes.size()) || soap_end_send(this))
+            return soap_closesock(this);
+        return SOAP_OK;
+    }
+    // A file goes from the file to the client after the headers the runtime
+    // writes with its length: none of it is held in memory but a piece at a
+    // time for TLS, however large it is and however slowly the client reads.
+    fFileBytes = static_cast<uint64_t>(fileBytes);
+    fSendsFile = true;
+    const bool headed = soap_response(this, SOAP_FILE) == SOAP_OK && soap_end_send(this) == SOAP_OK;
+    fSendsFile = false;
+    if (!headed) {
+        ::close(file);
         return soap_closesock(this);
+    }
+    if (SendFileOrKeep(fConnection, file, fileBytes) == Transfer::kEnded) {
+        this->errnum = errno;
+        this->error = SOAP_EOF;
+        return soap_closesock(this);
+    }
     return SOAP_OK;
 }
 

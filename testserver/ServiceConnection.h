@@ -94,8 +94,13 @@ private:
     bool fTimedOut = false;                           // the deadline passed while reading
     bool fNoSession = false;                          // cut off: more than a log-in without a session
     uint64_t fReceived = 0;                           // bytes of the request read so far
+    uint64_t fContentLength = 0;                      // of its body, as its headers give it
     int (*fDefaultParseHeader)(struct soap*, const char*, const char*) = nullptr;
     int (*fDefaultResponse)(struct soap*, int, ULONG64) = nullptr;
     int (*fDefaultClose)(struct soap*) = nullptr;
     bool fResponded = false;  // an answer was begun
+    // The answer's headers are those of a file of fFileBytes that follows
+    // them from the file itself.
+    bool fSendsFile = false;
+    uint64_t fFileBytes = 0;
 };

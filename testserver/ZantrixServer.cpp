@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FixtureFiles.h"
+#include "OwnMapping.h"
 #include "RequestLog.h"
 #include "ServiceConnection.h"
 #include "soapH.h"
@@ -116,6 +117,7 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         fReady.clear();
         for (HeldMap& held : fHeld) held.clear();
         fUnsentBytes = 0;
+        fHeldFiles = 0;
         fReadAheadBytes = 0;
         fWaiting.clear();
         fHandedOver.clear();
@@ -254,7 +256,7 @@ void ZantrixServer::Serve() {
         }
         ResumeWaitingLocked();
         // Accepting again once there is room.
-        if (!fListening && now >= fListenAgainAt && OpenConnectionsLocked() < fHeldBound) {
+        if (!fListening && now >= fListenAgainAt && HeldDescriptorsLocked() < fHeldBound) {
             epoll_event listening{};
             listening.events = EPOLLIN;
             listening.data.u64 = kListeningTicket;
@@ -275,7 +277,7 @@ void ZantrixServer::AcceptConnections() {
     for (int batch = 0; batch < 256; ++batch) {
         // At the bound with every connection waiting for a place, the next
         // ones wait to be accepted.
-        if (OpenConnectionsLocked() >= fHeldBound && fReady.size() >= OpenConnectionsLocked())
+        if (HeldDescriptorsLocked() >= fHeldBound && fReady.size() >= OpenConnectionsLocked())
             return stopListening(Clock::now());
         const int socket = ::accept4(fMaster->master, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (socket < 0) {
@@ -297,7 +299,7 @@ void ZantrixServer::AcceptConnections() {
         connection.quietUntil = Clock::now() + milliseconds(fOptions.requestDeadlineMs);
         // Beyond the bound the connection held longest makes way. What the
         // new one has sent already is read at once.
-        while (OpenConnectionsLocked() >= fHeldBound && CloseOldestHeld()) {}
+        while (HeldDescriptorsLocked() >= fHeldBound && CloseOldestHeld()) {}
         RouteLocked(std::move(connection));
     }
 }
@@ -307,6 +309,8 @@ size_t ZantrixServer::OpenConnectionsLocked() const {
     for (const HeldMap& held : fHeld) open += held.size();
     return open;
 }
+
+size_t ZantrixServer::HeldDescriptorsLocked() const { return OpenConnectionsLocked() + fHeldFiles; }
 
 void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool waits) {
     if (fStopping || fFailed) {
@@ -342,7 +346,7 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool wait
         default:
             held.until = now + milliseconds(kClosingReadMs);
             // What it had read ahead will not be served.
-            std::string().swap(connection.pending);
+            ReadAheadBuffer().swap(connection.pending);
             break;
     }
     const uint64_t ticket = (++fTickets << 2) | kind;
@@ -353,7 +357,10 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool wait
         DropLocked(connection);
         return;
     }
-    if (kind == kSending) fUnsentBytes += connection.unsent.size();
+    if (kind == kSending) {
+        fUnsentBytes += connection.unsent.size();
+        fHeldFiles += connection.unsentFile >= 0;
+    }
     fReadAheadBytes += ReadAheadHeld(connection);
     held.waits = kind == kReading && waits;
     if (held.waits) fWaiting.insert(ticket);
@@ -367,7 +374,10 @@ ClientConnection ZantrixServer::TakeHeld(HeldMap::iterator held, Held kind) {
     fHeld[kind].erase(held);
     fReadAheadBytes -= ReadAheadHeld(connection);
     ::epoll_ctl(fPoll, EPOLL_CTL_DEL, connection.socket, nullptr);
-    if (kind == kSending) fUnsentBytes -= connection.unsent.size();
+    if (kind == kSending) {
+        fUnsentBytes -= connection.unsent.size();
+        fHeldFiles -= connection.unsentFile >= 0;
+    }
     return connection;
 }
 
@@ -405,7 +415,7 @@ void ZantrixServer::RouteLocked(ClientConnection connection) {
         DropLocked(connection);
         return;
     }
-    if (!connection.unsent.empty()) return HoldLocked(std::move(connection), kSending);
+    if (HasUnsent(connection)) return HoldLocked(std::move(connection), kSending);
     if (connection.ending) {
         ShutSending(connection);
         return HoldLocked(std::move(connection), kClosing);
@@ -470,13 +480,16 @@ void ZantrixServer::OnHeldEvent(uint64_t ticket, uint32_t events) {
         // The client takes more of its answers; once it has them all, the
         // connection goes on with its next request (or closes).
         const size_t before = connection.unsent.size();
+        const bool file = connection.unsentFile >= 0;
         const Transfer sent = SendUnsent(connection);
-        fUnsentBytes -= before - connection.unsent.size();
+        fHeldFiles -= file && connection.unsentFile < 0;
+        // (with TLS a piece of a file may have come into what is kept)
+        fUnsentBytes = fUnsentBytes - before + connection.unsent.size();
         if (sent == Transfer::kEnded) {
             ClientConnection gone = TakeHeld(held, kind);
             return DropLocked(gone);
         }
-        if (!connection.unsent.empty()) {
+        if (HasUnsent(connection)) {
             if (sent == Transfer::kMoved) held->second.until = Clock::now() + seconds(fOptions.ioTimeoutSeconds);
             return;
         }
@@ -646,6 +659,11 @@ void ZantrixServer::JoinEndedThreadsLocked() {
 
 void ZantrixServer::RunWorker(ClientConnection connection) {
     BlockPipeSignal();
+    // The place's SOAP context (some 160 KiB) is made for each connection in
+    // room of the thread's own, the same room each time, which goes back to
+    // the system when the thread ends: a wave of connections served leaves
+    // none of it in the C library's heap of the thread.
+    const OwnMappingRoom room(sizeof(ServiceConnection));
     for (;;) {
         // What the connection holds read ahead stays counted while the place
         // serves its request: the place holds those bytes (and what it makes
@@ -654,12 +672,16 @@ void ZantrixServer::RunWorker(ClientConnection connection) {
         ServiceConnection* served = nullptr;
         {
             std::lock_guard<std::mutex> lock(fTemplateMutex);
-            served = new ServiceConnection(*fTemplate, *this, connection);
+            served = room.Memory() ? new (room.Memory()) ServiceConnection(*fTemplate, *this, connection)
+                                   : new ServiceConnection(*fTemplate, *this, connection);
         }
         // The requests that have arrived whole while the client takes the
         // answers; then the connection is the watching thread's again.
         served->ServeReady();
-        delete served;
+        if (room.Memory())
+            served->~ServiceConnection();
+        else
+            delete served;
         std::unique_lock<std::mutex> lock(fMutex);
         fReadAheadBytes -= readAhead;
         fSockets.erase(connection.socket);

@@ -92,7 +92,8 @@ struct ZantrixServerOptions {
     // Open connections held besides those served (new ones that have sent
     // nothing yet, kept ones between their requests, ones whose request is
     // arriving, ones whose answers the client has yet to take, closing
-    // ones, and those waiting for a place): beyond this many (or beyond the
+    // ones, and those waiting for a place), the file of an answer a client
+    // takes slowly counting as one more: beyond this many (or beyond the
     // descriptors the process may open, less a reserve), the one held
     // longest is closed to make way for a new one (a closing one first,
     // then one that has sent nothing, then one whose request is arriving,
@@ -315,6 +316,10 @@ private:
     // Takes the held connection out of the watching thread's hands.
     ClientConnection TakeHeld(HeldMap::iterator held, Held kind);
     size_t OpenConnectionsLocked() const;
+    // The descriptors the held connections take: their sockets, and the
+    // files of answers whose clients take them slowly (what fHeldBound
+    // bounds).
+    size_t HeldDescriptorsLocked() const;
     // Gives each ready connection that has a place to a thread: one that
     // waits for a connection, else a new one (fMutex held).
     void StartWorkers();
@@ -365,6 +370,7 @@ private:
     std::deque<ClientConnection> fReady;        // arrived whole, waiting for a place
     HeldMap fHeld[kHeldKinds];                  // by what they wait for
     uint64_t fUnsentBytes = 0;                  // of the answers held for their clients
+    size_t fHeldFiles = 0;                      // files of those answers, open until they are sent
     uint64_t fReadAheadBytes = 0;               // held read ahead (ReadAheadHeld) by fHeld, fReady and the places
     std::set<uint64_t> fWaiting;                // tickets of the reading connections whose reads wait
     uint64_t fTickets = 0;                      // of the held connections

@@ -10,7 +10,6 @@
 // --port 0 (the default) it takes a free port; --port-file receives the
 // port once it listens.
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,9 +50,6 @@ const char kUsage[] =
 
 // The largest script file read.
 constexpr off_t kMaxScriptBytes = 1 << 20;
-
-// The size from which a block the server allocates is a mapping of its own.
-constexpr int kOwnMappingBytes = 32 * 1024;
 
 // Reads the script file: a regular file (a FIFO or a device is refused at
 // once, without waiting on it) of at most kMaxScriptBytes.
@@ -169,16 +165,6 @@ int main(int argc, char** argv) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-#ifdef __GLIBC__
-    // The places serve on threads of their own, each with a heap of its own
-    // in the C library, and what a place frees stays in its heap (the
-    // library raises its own bound for mapped blocks once one is freed): a
-    // wave of connections served would keep the server as large as its
-    // peak. Blocks of kOwnMappingBytes and more (what a connection reads
-    // ahead, a request's copy, a place's context) are mapped for themselves
-    // at a fixed bound and given back to the system as they are freed.
-    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-#endif
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "MTConnectionSettings.h"
+#include "CaseName.h"
 #include "ServerTestSupport.h"
 #include "TQuorvane.h"
 #include "TestCertificate.h"
@@ -694,9 +695,11 @@ TEST_F(ServerTest, AConnectionClosedAfterItsLastRequestDeliversEveryAnswer) {
 // session ended first.
 class TlsClient {
 public:
-    bool Connect(int port, const std::string& caFile) {
+    // With `receiveBytes`, the connection's receive buffer holds that many:
+    // the client reads no faster than it lets it.
+    bool Connect(int port, const std::string& caFile, int receiveBytes = 0) {
         fContext = SSL_CTX_new(TLS_client_method());
-        fSocket = ConnectLoopback(port);
+        fSocket = ConnectLoopback(port, nullptr, receiveBytes);
         if (!fContext || fSocket < 0 || SSL_CTX_load_verify_locations(fContext, caFile.c_str(), nullptr) != 1)
             return false;
         SSL_CTX_set_verify(fContext, SSL_VERIFY_PEER, nullptr);
@@ -760,5 +763,68 @@ TEST_F(ServerTest, AKeptTlsConnectionKeepsItsSessionBetweenItsRequests) {
     EXPECT_EQ((std::vector<std::string>{"LogIn", "GetItemNameByID+", "GetParentID+"}), Logged(server));
     EXPECT_EQ(1u, connections.size());
 }
+
+// How a client takes a file of the server: on a plain connection or with TLS.
+struct FileDownloadCase {
+    const char* label;
+    bool tls;
+};
+
+const FileDownloadCase kFileDownloadCases[] = {{"plain", false}, {"tls", true}};
+
+class FileDownloadTest : public ServerTest, public ::testing::WithParamInterface<FileDownloadCase> {};
+
+// A file goes to its client from the file after the headers the runtime
+// writes with its length: on a plain connection the system sends it, with
+// TLS it is read a piece at a time; what the client does not take at once
+// is sent on from the file as it reads. A file of many pieces comes whole
+// and in order to a client that reads no faster than its small buffer
+// lets it, twice on one kept connection, and each is logged with its
+// length.
+TEST_P(FileDownloadTest, ComesWholeHoweverSlowlyItsClientReads) {
+    constexpr size_t kFileBytes = (size_t(8) << 20) + 7;
+    TempDir fixture;
+    std::filesystem::create_directories(fixture.File("files"));
+    ASSERT_TRUE(
+        WriteFileText(fixture.File("fixture.json"), R"({"users": [{"name": "demo", "password": "demo"}], "items": []})"));
+    std::string file(kFileBytes, '\0');
+    for (size_t i = 0; i < kFileBytes; ++i) file[i] = static_cast<char>((i * 13 + i / 65521) & 0xff);
+    ASSERT_TRUE(WriteFileText(fixture.File("files/large.bin"), file));
+    ZantrixServerOptions options;
+    options.fixture = fixture.Path();
+    TestCertificate certificate;
+    if (GetParam().tls) {
+        ASSERT_TRUE(MakeTestCertificate(fixture.Path(), &certificate));
+        options.certFile = certificate.certFile;
+        options.keyFile = certificate.keyFile;
+    }
+    ASSERT_TRUE(StartServer(options));
+    const std::string get = "GET /files/large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<std::string> answers;
+    if (GetParam().tls) {
+        TlsClient tls;
+        ASSERT_TRUE(tls.Connect(server.Port(), certificate.certFile, 4096));
+        for (int i = 0; i < 2; ++i) answers.push_back(tls.Exchange(get));
+    } else {
+        const int fd = ConnectLoopback(server.Port(), nullptr, 4096);
+        ASSERT_GE(fd, 0);
+        for (int i = 0; i < 2; ++i) answers.push_back(Exchange(fd, get));
+        ::close(fd);
+    }
+    for (const std::string& answer : answers) {
+        const size_t body = answer.find("\r\n\r\n");
+        ASSERT_NE(std::string::npos, body) << answer.substr(0, 200);
+        EXPECT_EQ("200 OK", answer.substr(9, 6));
+        EXPECT_EQ(std::to_string(kFileBytes), Header(answer, "Content-Length"));
+        EXPECT_EQ(kFileBytes, answer.size() - body - 4);
+        EXPECT_TRUE(answer.compare(body + 4, std::string::npos, file) == 0);
+    }
+    const std::vector<json> lines = Lines(server);
+    ASSERT_EQ(2u, lines.size());
+    for (const json& line : lines) EXPECT_EQ(std::to_string(kFileBytes) + " bytes", line.value("answer", ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, FileDownloadTest, ::testing::ValuesIn(kFileDownloadCases),
+                         CaseNameOf<&FileDownloadCase::label>());
 
 }  // namespace

@@ -1296,6 +1296,61 @@ TEST(ServerProgramTest, HeadsOfManyConnectionsThatCloseGrowItByItsReadAheadBound
     EXPECT_EQ(0, run.exitCode) << run.err;
 }
 
+// The byte of a large file of the fixture at the offset: not all alike.
+char LargeFileByte(size_t at) { return static_cast<char>((at * 7 + at / 4093) & 0xff); }
+
+// A large download that its client reads slowly grows the server program by
+// none of its file: the file goes from the file to the client as the
+// client takes it, neither read into memory whole nor kept whole for the
+// client. The server's memory is read once the client has the answer's
+// headers and first bytes: by then it has answered, and what it keeps for
+// the client is there. Then the client reads it all, byte for byte.
+TEST(ServerProgramTest, ALargeDownloadReadSlowlyGrowsItByNoneOfItsFile) {
+    constexpr size_t kFileBytes = size_t(64) << 20;
+    TempDir work;
+    const std::string fixture = work.File("fixture");
+    fs::create_directories(fixture + "/files");
+    WriteFileText(fixture + "/fixture.json", R"({"users": [{"name": "demo", "password": "demo"}], "items": []})");
+    {
+        std::string bytes(kFileBytes, '\0');
+        for (size_t i = 0; i < kFileBytes; ++i) bytes[i] = LargeFileByte(i);
+        std::ofstream out(fixture + "/files/large.bin", std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+    int port = 0;
+    const pid_t pid = SpawnMeasuredServer({"--fixture", fixture}, work, &port);
+    ASSERT_GT(pid, 0);
+    ASSERT_GT(port, 0) << ReadFileText(work.File("stderr"));
+    const long long before = ResidentBytes(pid);
+    ASSERT_GT(before, 0);
+    // A client that reads no faster than its small buffer lets it.
+    const int fd = ConnectLoopback(port, nullptr, 16 * 1024);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, "GET /files/large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    std::string head;
+    size_t bodyAt = std::string::npos;
+    char buf[16384];
+    while (bodyAt == std::string::npos || head.size() == bodyAt) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0) << head;
+        head.append(buf, static_cast<size_t>(n));
+        if (bodyAt == std::string::npos && (bodyAt = head.find("\r\n\r\n")) != std::string::npos) bodyAt += 4;
+    }
+    const long long grown = ResidentBytes(pid) - before;
+    EXPECT_LT(grown, 16ll << 20) << "grown by " << grown / 1024 << " KiB";
+    EXPECT_NE(std::string::npos, head.find("Content-Length: " + std::to_string(kFileBytes) + "\r\n")) << head;
+    size_t received = head.size() - bodyAt, wrong = 0;
+    for (size_t i = 0; i < received; ++i) wrong += head[bodyAt + i] != LargeFileByte(i);
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0; received += static_cast<size_t>(n))
+        for (ssize_t i = 0; i < n; ++i) wrong += buf[i] != LargeFileByte(received + static_cast<size_t>(i));
+    ::close(fd);
+    EXPECT_EQ(kFileBytes, received);
+    EXPECT_EQ(0u, wrong);
+    const HostRun run = StopServerProgram(pid, work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+}
+
 // Wrong use of the server program, one start a case.
 struct ServerUseCase {
     const char* label;
