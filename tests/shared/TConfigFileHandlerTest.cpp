@@ -10,7 +10,9 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "ReplacingFile.h"
 #include "TConfigFileHandler.h"
 #include "TestSupport.h"
 
@@ -322,6 +324,69 @@ TEST_F(ConfigFile, AConfigFileThatIsALinkIsWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(fPath));
     EXPECT_FALSE(Exists(real + "/settings.ini"));
 }
+
+// What stands at config.ini's name that keeps a setting from being saved:
+// the rewrite fails, leaves what stands there, and tells the file, the key
+// and why (FileUtils::ReportUnsavedSetting).
+struct UnsavedCase {
+    const char* name;
+    const char* standing;  // othersLink, dangling, fifo
+    const char* why;       // REAL: the path of the file a link leads to
+};
+
+const UnsavedCase kUnsavedCases[] = {
+    {"AnotherUsersLink", "othersLink", "a symbolic link of another user"},
+    {"ALinkWhoseFileHasGone", "dangling", "a dangling symbolic link to REAL"},
+    {"AFifo", "fifo", "a FIFO, not a regular file"},
+};
+
+std::vector<std::string> gUnsaved;
+
+void NoteUnsaved(const std::string& file, const std::string& key, const std::string& why) {
+    gUnsaved.push_back(file + " | " + key + " | " + why);
+}
+
+class ConfigUnsaved : public ConfigFile, public ::testing::WithParamInterface<UnsavedCase> {
+protected:
+    void TearDown() override {
+        FileUtils::SetUnsavedSettingReceiver(nullptr);
+        gUnsaved.clear();
+    }
+};
+
+TEST_P(ConfigUnsaved, IsToldWithTheFileAndWhy) {
+    const UnsavedCase& c = GetParam();
+    const std::string real = fDir.File("real.ini");
+    ASSERT_TRUE(WriteFileText(real, "WebHosts=a\n"));
+    TConfigFileHandler handler;
+    Open(handler, "WebHosts=a\n");
+    ASSERT_TRUE(fs::remove(fPath));
+    const std::string standing = c.standing;
+    if (standing == "othersLink") {
+        if (::geteuid() != 0) GTEST_SKIP() << "only root makes a link of another user";
+        fs::create_symlink(real, fPath);
+        ASSERT_EQ(::lchown(fPath.c_str(), 65534, 65534), 0);
+    } else if (standing == "dangling") {
+        ASSERT_TRUE(fs::remove(real));
+        fs::create_symlink(real, fPath);
+    } else {
+        ASSERT_EQ(::mkfifo(fPath.c_str(), 0600), 0);
+    }
+    FileUtils::SetUnsavedSettingReceiver(&NoteUnsaved);
+    EXPECT_FALSE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("b")));
+    std::string why = c.why;
+    if (const size_t at = why.find("REAL"); at != std::string::npos) why.replace(at, 4, real);
+    EXPECT_EQ(gUnsaved, std::vector<std::string>{fPath + " | WebHosts | " + why});
+    if (standing == "othersLink") EXPECT_EQ(ReadFileText(real), "WebHosts=a\n");
+    EXPECT_FALSE(Exists(fPath + "temp"));
+    EXPECT_FALSE(Exists(real + "temp"));
+    EXPECT_TRUE(Exists(fPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigUnsaved, ::testing::ValuesIn(kUnsavedCases),
+                         [](const ::testing::TestParamInfo<UnsavedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct LineBreakCase {
     const char* name;
