@@ -488,8 +488,9 @@ TEST_F(SessionCommandTest, ARefusedPictureNamesWhatStandsAtItsName) {
     ASSERT_EQ(0, run.exitCode) << run.err;
     const std::vector<json> events = run.Events(0, "picture");
     ASSERT_EQ(1u, events.size());
-    EXPECT_EQ(name + ": the picture cannot be written (a dangling symbolic link to " + pictures + "/gone)",
-              events[0].value("error", ""));
+    EXPECT_EQ(
+        ShortenForMessage(name) + ": the picture cannot be written (a dangling symbolic link to " + pictures + "/gone)",
+        events[0].value("error", ""));
     EXPECT_TRUE(fs::is_symlink(name));
 }
 
