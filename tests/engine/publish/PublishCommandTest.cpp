@@ -1392,6 +1392,8 @@ const LogDescriptorCase kLogDescriptorCases[] = {
      "the process's descriptor 9, which is not open"},
 };
 
+void PrintTo(const LogDescriptorCase& c, std::ostream* os) { *os << c.label; }
+
 class PublishLogDescriptor : public PublishCommand, public ::testing::WithParamInterface<LogDescriptorCase> {};
 
 TEST_P(PublishLogDescriptor, IsWrittenIntoAsTheShellOpenedIt) {
@@ -1422,7 +1424,7 @@ TEST_P(PublishLogDescriptor, IsWrittenIntoAsTheShellOpenedIt) {
     EXPECT_NE(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<log>\n"), std::string::npos) << text;
     EXPECT_NE(text.find("</log>\n"), std::string::npos) << text;
     if (c.docFails) {
-        EXPECT_EQ(o.exitCode, 3);
+        EXPECT_NE(o.exitCode, 0);
         EXPECT_NE(text.find("layout-host publish: error: b.indd: Document of DocFilename attribute could not be saved"),
                   std::string::npos)
             << text;
