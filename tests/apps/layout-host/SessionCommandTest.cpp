@@ -445,6 +445,8 @@ const TranscriptDescriptorCase kTranscriptDescriptorCases[] = {
     {"dev fd 9 not open", "/dev/fd/9", "9>&-", false, "the process's descriptor 9, which is not open"},
 };
 
+void PrintTo(const TranscriptDescriptorCase& c, std::ostream* os) { *os << c.label; }
+
 class TranscriptDescriptor : public ::testing::TestWithParam<TranscriptDescriptorCase> {};
 
 TEST_P(TranscriptDescriptor, IsWrittenIntoAsTheShellOpenedIt) {
