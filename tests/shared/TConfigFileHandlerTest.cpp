@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputNames.h"
 #include "ReplacingFile.h"
 #include "TConfigFileHandler.h"
 #include "TestSupport.h"
@@ -387,6 +388,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigUnsaved, ::testing::ValuesIn(kUnsavedCases
                          [](const ::testing::TestParamInfo<UnsavedCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A racer renames the user's own link and another user's over config.ini
+// while settings are written: the file the other user's link leads to is
+// never rewritten, whichever link a rewrite meets at any of its steps.
+TEST_F(ConfigFile, ALinkSwappedInNeverLeadsTheRewriteToAnotherUsersFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a link of another user";
+    const std::string shared = fDir.File("shared"), victims = fDir.File("victims");
+    ASSERT_TRUE(fs::create_directory(shared));
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_TRUE(fs::create_directory(victims));
+    const std::string mine = fDir.File("mine.ini"), victim = victims + "/victim.ini";
+    ASSERT_TRUE(WriteFileText(mine, "WebHosts=a\n"));
+    ASSERT_TRUE(WriteFileText(victim, "WebHosts=theirs\n"));
+    struct stat before;
+    ASSERT_EQ(::stat(victim.c_str(), &before), 0);
+    const std::string name = shared + "/config.ini";
+    fs::create_symlink(mine, name);
+    TConfigFileHandler handler;
+    ASSERT_TRUE(handler.OpenConfig(PMString(name)));
+
+    LinkSwapper racer(name, mine, victim);
+    long writes = 0;
+    do handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString(std::to_string(writes++).c_str()));
+    while (!racer.IsDone());
+    std::string failure;
+    const long swaps = racer.Join(&failure);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ReadFileText(victim), "WebHosts=theirs\n") << "after " << swaps << " swaps, " << writes << " writes";
+    struct stat after;
+    ASSERT_EQ(::stat(victim.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the victim was replaced";
+    EXPECT_FALSE(Exists(victim + "temp"));
+}
 
 struct LineBreakCase {
     const char* name;

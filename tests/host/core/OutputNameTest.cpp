@@ -16,15 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -454,35 +451,17 @@ TEST_P(LinkSwappedIn, NeverGetsAByteWrittenThroughAnotherUsersLink) {
     const std::string name = shared + "/output.txt";
     ASSERT_EQ(::symlink(mine.c_str(), name.c_str()), 0);
 
-    std::atomic<bool> done{false};
-    std::atomic<long> swaps{0};
-    std::string racerFailure;
-    std::thread racer([&] {
-        const std::string own = shared + "/own.link", others = shared + "/others.link";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-        for (long k = 0; k < 100000 && std::chrono::steady_clock::now() < deadline; ++k) {
-            const bool theirs = k % 2 == 0;
-            const std::string& spare = theirs ? others : own;
-            if (::symlink((theirs ? victim : mine).c_str(), spare.c_str()) != 0 ||
-                (theirs && ::lchown(spare.c_str(), 65534, 65534) != 0) || ::rename(spare.c_str(), name.c_str()) != 0) {
-                racerFailure = std::strerror(errno);
-                break;
-            }
-            swaps.fetch_add(1, std::memory_order_relaxed);
-        }
-        done.store(true);
-    });
+    LinkSwapper racer(name, mine, victim);
     long writes = 0;
-    while (!done.load()) {
+    do {
         GetParam().write(name);
         ++writes;
-    }
-    racer.join();
+    } while (!racer.IsDone());
+    std::string racerFailure;
+    const long swaps = racer.Join(&racerFailure);
     EXPECT_EQ(racerFailure, "");
-    EXPECT_GT(swaps.load(), 0);
-    EXPECT_GT(writes, 0);
-    EXPECT_EQ(ReadFileText(victim), "the victim's bytes\n")
-        << "after " << swaps.load() << " swaps, " << writes << " writes";
+    EXPECT_GT(swaps, 0);
+    EXPECT_EQ(ReadFileText(victim), "the victim's bytes\n") << "after " << swaps << " swaps, " << writes << " writes";
     EXPECT_EQ(NameStandingOf(victim).inode, victimInode) << "the victim was replaced";
     for (const auto& e : std::filesystem::directory_iterator(victims))
         EXPECT_EQ(e.path().filename().string().find(".zxtmp-"), std::string::npos) << e.path();
