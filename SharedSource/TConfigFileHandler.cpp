@@ -97,6 +97,17 @@ struct Rewrite {
     bool FailWith(std::string* why, int error) { return Fail(why, std::strerror(error != 0 ? error : EIO)); }
 };
 
+// Why a configuration path names no file to rewrite: what stands there in
+// the words of the rule every output keeps, or the system's.
+std::string DescribeMissingFile(const std::string& path) {
+    const FileUtils::WritePlace place = FileUtils::FindWritePlace(path);
+    if (place.kind == FileUtils::WritePlace::Kind::kRefused) return place.refusal;
+    struct stat info;
+    if (::stat(place.path.c_str(), &info) != 0) return std::strerror(errno);
+    const char* kind = FileUtils::DescribeNotOwnKind(info, false);
+    return kind ? kind : std::strerror(ENOENT);
+}
+
 }  // namespace
 
 TConfigFileHandler::TConfigFileHandler() {}
@@ -104,6 +115,7 @@ TConfigFileHandler::TConfigFileHandler() {}
 TConfigFileHandler::~TConfigFileHandler() {}
 
 bool TConfigFileHandler::OpenConfig(PMString path) {
+    fNamedPath = path;
     if (AFile::Exists(FileUtils::PMStringToIDFile(path)))
         fConfigPath = path;
     else
@@ -133,12 +145,19 @@ PMString TConfigFileHandler::ReadConfigValue(PMString /*section*/, PMString key)
 bool TConfigFileHandler::WriteConfigValue(PMString /*section*/, PMString key, PMString value) {
     // An empty key would begin every line: it names no setting. A line
     // break in the key or the value would add lines, and so keys.
-    if (fConfigPath.IsEmpty() || key.IsEmpty()) return false;
+    if (key.IsEmpty()) return false;
     const std::string keyBytes = key.GetUTF8String();
     const std::string valueBytes = value.GetUTF8String();
     if (HoldsLineBreak(keyBytes) || HoldsLineBreak(valueBytes)) return false;
-    const std::string path = FileUtils::PMStringToIDFile(fConfigPath).GetPath();
     std::string why;
+    if (fConfigPath.IsEmpty()) {
+        // a file named that was not there to open: the setting is lost all the same
+        if (fNamedPath.IsEmpty()) return false;
+        const std::string named = FileUtils::PMStringToIDFile(fNamedPath).GetPath();
+        FileUtils::ReportUnsavedSetting(named, keyBytes, DescribeMissingFile(named));
+        return false;
+    }
+    const std::string path = FileUtils::PMStringToIDFile(fConfigPath).GetPath();
     if (RewriteFile(path, keyBytes, valueBytes, &why)) return true;
     // a setting the user made is lost: said, with the file and why
     FileUtils::ReportUnsavedSetting(path, keyBytes, why);

@@ -28,9 +28,9 @@ public:
     // rewritten and the link stays. A key or value holding a line break is
     // refused. True when the file was rewritten; on any failure false, with
     // the file as it was and no copy left behind, and a file that could not
-    // be rewritten is told (FileUtils::ReportUnsavedSetting: the file, the
-    // key and why: what stands at the name, or the system's words). The
-    // section is not used.
+    // be rewritten, or one named to OpenConfig that was not there, is told
+    // (FileUtils::ReportUnsavedSetting: the file, the key and why: what
+    // stands at the name, or the system's words). The section is not used.
     bool WriteConfigValue(PMString section, PMString key, PMString value);
 
     const PMString& GetConfigPath() const { return fConfigPath; }
@@ -41,4 +41,6 @@ private:
                             std::string* why);
 
     PMString fConfigPath;
+    // the path the last OpenConfig named, held or not
+    PMString fNamedPath;
 };

@@ -331,14 +331,17 @@ TEST_F(ConfigFile, AConfigFileThatIsALinkIsWrittenThrough) {
 // and why (FileUtils::ReportUnsavedSetting).
 struct UnsavedCase {
     const char* name;
-    const char* standing;  // othersLink, dangling, fifo
+    const char* standing;  // othersLink, dangling, fifo, none
+    bool openedAfter;      // OpenConfig comes after what stands there was made
     const char* why;       // REAL: the path of the file a link leads to
 };
 
 const UnsavedCase kUnsavedCases[] = {
-    {"AnotherUsersLink", "othersLink", "a symbolic link of another user"},
-    {"ALinkWhoseFileHasGone", "dangling", "a dangling symbolic link to REAL"},
-    {"AFifo", "fifo", "a FIFO, not a regular file"},
+    {"AnotherUsersLink", "othersLink", false, "a symbolic link of another user"},
+    {"ALinkWhoseFileHasGone", "dangling", false, "a dangling symbolic link to REAL"},
+    {"AFifo", "fifo", false, "a FIFO, not a regular file"},
+    {"ADanglingLinkAtTheOpen", "dangling", true, "a dangling symbolic link to REAL"},
+    {"NoFileAtTheOpen", "none", true, "No such file or directory"},
 };
 
 std::vector<std::string> gUnsaved;
@@ -370,9 +373,10 @@ TEST_P(ConfigUnsaved, IsToldWithTheFileAndWhy) {
     } else if (standing == "dangling") {
         ASSERT_TRUE(fs::remove(real));
         fs::create_symlink(real, fPath);
-    } else {
+    } else if (standing == "fifo") {
         ASSERT_EQ(::mkfifo(fPath.c_str(), 0600), 0);
     }
+    if (c.openedAfter) EXPECT_FALSE(handler.OpenConfig(PMString(fPath)));
     FileUtils::SetUnsavedSettingReceiver(&NoteUnsaved);
     EXPECT_FALSE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("b")));
     std::string why = c.why;
@@ -381,7 +385,7 @@ TEST_P(ConfigUnsaved, IsToldWithTheFileAndWhy) {
     if (standing == "othersLink") EXPECT_EQ(ReadFileText(real), "WebHosts=a\n");
     EXPECT_FALSE(Exists(fPath + "temp"));
     EXPECT_FALSE(Exists(real + "temp"));
-    EXPECT_TRUE(Exists(fPath));
+    EXPECT_EQ(Exists(fPath), standing != "none");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigUnsaved, ::testing::ValuesIn(kUnsavedCases),
