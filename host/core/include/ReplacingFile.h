@@ -171,7 +171,8 @@ public:
     // file removed, the reason kept and made the thread's last write
     // failure) otherwise. A stream target (a device or FIFO) takes the
     // bytes now, opened by OpenStreamTarget (a FIFO waits for its reader,
-    // until a stop: "Operation canceled"); held, at PlaceAll.
+    // until a stop: "Operation canceled"), a descriptor of the process at
+    // its own offset; held, at PlaceAll.
     bool Commit();
     // Commit without making the file or its name durable (no sync): for a
     // file whose readers tell a cut one from a whole one after a crash of
@@ -308,9 +309,10 @@ public:
     // without its followers. True when all are in place and their folders synced. A target that
     // cannot be put in place (a folder at its name, a folder that cannot be synced before) keeps
     // its earlier file and its held file is removed; the others are placed all the same. A device
-    // or FIFO target is held as its bytes in memory and placed by pouring them into it (no
-    // rename, no sync), in the same turn a file would be renamed; a linked target is renamed over
-    // the file the link leads to. *placed, when given, lists the targets in place, in the order
+    // or FIFO target (or a descriptor of the process) is held as its bytes in memory and placed by
+    // pouring them into it (no rename, no sync), in the same turn a file would be renamed; a
+    // linked target is renamed over the file the link leads to, in the folder held since its
+    // walk. *placed, when given, lists the targets in place, in the order
     // of the renames; GetFailures says which were not and why.
     bool PlaceAll(std::vector<std::string>* placed = nullptr);
     // Ties a held target to one held before it (its leader): PlaceAll puts the follower in place
