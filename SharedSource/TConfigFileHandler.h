@@ -3,6 +3,8 @@
 // its own. Callers make a local handler per task, call OpenConfig first and
 // then read or write; without a held path reads give "" and writes false.
 #pragma once
+#include <string>
+
 #include "PMString.h"
 
 class TConfigFileHandler {
@@ -25,11 +27,20 @@ public:
     // found there. When the path is a link, the file it points to is
     // rewritten and the link stays. A key or value holding a line break is
     // refused. True when the file was rewritten; on any failure false, with
-    // the file as it was and no copy left behind. The section is not used.
+    // the file as it was and no copy left behind, and a file that could not
+    // be rewritten, or one named to OpenConfig that was not there, is told
+    // (FileUtils::ReportUnsavedSetting: the file, the key and why: what
+    // stands at the name, or the system's words). The section is not used.
     bool WriteConfigValue(PMString section, PMString key, PMString value);
 
     const PMString& GetConfigPath() const { return fConfigPath; }
 
 private:
+    // The rewrite of the file at the path; false with *why when it fails.
+    static bool RewriteFile(const std::string& path, const std::string& keyBytes, const std::string& valueBytes,
+                            std::string* why);
+
     PMString fConfigPath;
+    // the path the last OpenConfig named, held or not
+    PMString fNamedPath;
 };

@@ -32,6 +32,7 @@
 #include "Tips.h"
 #include "RecordedAlerts.h"
 #include "RecordedUIEvents.h"
+#include "ReplacingFile.h"
 #include "SessionLayout.h"
 #include "SessionScript.h"
 #include "SessionTranscript.h"
@@ -683,13 +684,16 @@ StepOutcome SessionRunner::RunPagePicture(const SessionStep& step) {
     char number[16];
     std::snprintf(number, sizeof number, "%04lld", static_cast<long long>(fStepNumber));
     const std::string file = fPictures + "/step-" + number + "-" + name + ".jpg";
+    FileUtils::ForgetLastWriteFailure();
     const ErrorCode drawn = HostSnapshot::SnapshotPage(layout->GetPageRef(), SnapshotOptions(), IDFile(file));
     TranscriptObject object;
     object.Add("step", fStepNumber)
         .Add("event", "picture")
         .Add("page", static_cast<int64>(HostPages::GetPageIndex(layout->GetPageRef()) + 1))
         .Add("file", file);
-    if (drawn != kSuccess) object.Add("error", "the page could not be drawn");
+    // why, when its write said so (what stands at the name, say)
+    const std::string& why = FileUtils::GetLastWriteFailure();
+    if (drawn != kSuccess) object.Add("error", "the page could not be drawn" + (why.empty() ? "" : " (" + why + ")"));
     fDump = object.GetText();
     return StepOutcome::OK();
 }

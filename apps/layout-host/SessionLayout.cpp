@@ -270,13 +270,18 @@ bool DumpFrontDocument(std::string* json) {
 std::string DumpLayout() { return HostLayout::DumpLayout().ToJSON(); }
 
 namespace {
+// The picture's failure, with why when its write said so (what stands at
+// the name, in the words of the rule every output keeps, or the system's):
+// the thread's last write failure, forgotten before the write.
 bool CannotWritePicture(const std::string& file, std::string* error) {
     *error = ShortenForMessage(file) + ": the picture cannot be written";
+    if (const std::string& why = FileUtils::GetLastWriteFailure(); !why.empty()) *error += " (" + why + ")";
     return false;
 }
 }  // namespace
 
 bool DrawPanel(IControlView* panel, const std::string& file, std::string* error) {
+    FileUtils::ForgetLastWriteFailure();
     if (HostPanelPicture::WritePanelPicture(panel, IDFile(file)) == kSuccess) return true;
     return CannotWritePicture(file, error);
 }
@@ -284,6 +289,7 @@ bool DrawPanel(IControlView* panel, const std::string& file, std::string* error)
 bool DrawChangedPanel(IControlView* panel, const std::string& file, HostPanelPicture::PanelPictureStamp* stamp,
                       bool* written, std::string* error) {
     bool16 wrote = kFalse;
+    FileUtils::ForgetLastWriteFailure();
     const bool drawn = HostPanelPicture::WriteChangedPanelPicture(panel, IDFile(file), stamp, &wrote) == kSuccess;
     *written = wrote != kFalse;
     return drawn || CannotWritePicture(file, error);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "ReplacingFile.h"
 #include "UIEvents.h"
 
@@ -174,20 +176,24 @@ bool SessionTranscript::Open(const std::string& path, std::string* error) {
         fOwned = false;
     } else {
         // Written as the session goes, into what stands at the name as the
-        // host's every output is (FileUtils::FindWritePlace): a device or a
-        // FIFO as a stream, the user's own link through to its file; a
-        // dangling link, another user's, a block device or a socket not at
-        // all.
-        const FileUtils::WritePlace place = FileUtils::FindWritePlace(path);
-        if (place.kind == FileUtils::WritePlace::Kind::kRefused) {
-            fFailed = true;
-            fError = fPath + ": the transcript cannot be written (" + place.refusal + ")";
-            *error = fError;
-            return false;
+        // host's every output is (FileUtils::OpenInPlace, the rule of
+        // FindWritePlace, the name looked up once): a device, a FIFO or a
+        // descriptor of the process as a stream, the user's own link
+        // through to its file; a dangling link, another user's, a block
+        // device or a socket not at all.
+        std::string why;
+        int number = 0;
+        const int fd = FileUtils::OpenInPlace(path, &why, &number);
+        if (fd >= 0) {
+            fFile = ::fdopen(fd, "w");
+            if (!fFile) {
+                why = std::strerror(errno);
+                ::close(fd);
+            }
         }
-        fFile = std::fopen(place.path.c_str(), "w");
         if (!fFile) {
-            SetFailed();
+            fFailed = true;
+            fError = fPath + ": the transcript cannot be written (" + why + ")";
             *error = fError;
             return false;
         }

@@ -15,7 +15,9 @@
 #include "HostCommandWords.h"
 #include "IHostCommand.h"
 #include "HostStop.h"
+#include "ReplacingFile.h"
 #include "StandardOutput.h"
+#include "UIEvents.h"
 
 namespace {
 
@@ -266,6 +268,13 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
     return ended(rc);
 }
 
+// A setting that could not be saved (a line of the plug-in's config.ini):
+// said on standard error and, for a session's transcript, as an event.
+void TellUnsavedSetting(const std::string& file, const std::string& key, const std::string& why) {
+    std::cerr << "layout-host: warning: the setting " << key << " was not saved in " << file << ": " << why << "\n";
+    HostUIEvents::Report(UIEvent("setting-not-saved").AddText("file", file).AddText("key", key).AddText("reason", why));
+}
+
 }  // namespace
 
 // The program, once the launcher (Launcher.cpp) has loaded it.
@@ -276,6 +285,7 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
     // run; SIGXFSZ is ignored, so that a write past the file size limit
     // fails as any refused write.
     HostStop::InstallSignalHandlers();
+    FileUtils::SetUnsavedSettingReceiver(&TellUnsavedSetting);
     // What the run prints is its result: standard output that cannot be
     // written (a full disk, a file size limit, a closed pipe) is an error.
     StandardOutput output;

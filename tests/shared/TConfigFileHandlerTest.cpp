@@ -10,7 +10,10 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "OutputNames.h"
+#include "ReplacingFile.h"
 #include "TConfigFileHandler.h"
 #include "TestSupport.h"
 
@@ -321,6 +324,106 @@ TEST_F(ConfigFile, AConfigFileThatIsALinkIsWrittenThrough) {
     EXPECT_FALSE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("c")));
     EXPECT_TRUE(fs::is_symlink(fPath));
     EXPECT_FALSE(Exists(real + "/settings.ini"));
+}
+
+// What stands at config.ini's name that keeps a setting from being saved:
+// the rewrite fails, leaves what stands there, and tells the file, the key
+// and why (FileUtils::ReportUnsavedSetting).
+struct UnsavedCase {
+    const char* name;
+    const char* standing;  // othersLink, dangling, fifo, none
+    bool openedAfter;      // OpenConfig comes after what stands there was made
+    const char* why;       // REAL: the path of the file a link leads to
+};
+
+const UnsavedCase kUnsavedCases[] = {
+    {"AnotherUsersLink", "othersLink", false, "a symbolic link of another user"},
+    {"ALinkWhoseFileHasGone", "dangling", false, "a dangling symbolic link to REAL"},
+    {"AFifo", "fifo", false, "a FIFO, not a regular file"},
+    {"ADanglingLinkAtTheOpen", "dangling", true, "a dangling symbolic link to REAL"},
+    {"NoFileAtTheOpen", "none", true, "No such file or directory"},
+};
+
+std::vector<std::string> gUnsaved;
+
+void NoteUnsaved(const std::string& file, const std::string& key, const std::string& why) {
+    gUnsaved.push_back(file + " | " + key + " | " + why);
+}
+
+class ConfigUnsaved : public ConfigFile, public ::testing::WithParamInterface<UnsavedCase> {
+protected:
+    void TearDown() override {
+        FileUtils::SetUnsavedSettingReceiver(nullptr);
+        gUnsaved.clear();
+    }
+};
+
+TEST_P(ConfigUnsaved, IsToldWithTheFileAndWhy) {
+    const UnsavedCase& c = GetParam();
+    const std::string real = fDir.File("real.ini");
+    ASSERT_TRUE(WriteFileText(real, "WebHosts=a\n"));
+    TConfigFileHandler handler;
+    Open(handler, "WebHosts=a\n");
+    ASSERT_TRUE(fs::remove(fPath));
+    const std::string standing = c.standing;
+    if (standing == "othersLink") {
+        if (::geteuid() != 0) GTEST_SKIP() << "only root makes a link of another user";
+        fs::create_symlink(real, fPath);
+        ASSERT_EQ(::lchown(fPath.c_str(), 65534, 65534), 0);
+    } else if (standing == "dangling") {
+        ASSERT_TRUE(fs::remove(real));
+        fs::create_symlink(real, fPath);
+    } else if (standing == "fifo") {
+        ASSERT_EQ(::mkfifo(fPath.c_str(), 0600), 0);
+    }
+    if (c.openedAfter) EXPECT_FALSE(handler.OpenConfig(PMString(fPath)));
+    FileUtils::SetUnsavedSettingReceiver(&NoteUnsaved);
+    EXPECT_FALSE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("b")));
+    std::string why = c.why;
+    if (const size_t at = why.find("REAL"); at != std::string::npos) why.replace(at, 4, real);
+    EXPECT_EQ(gUnsaved, std::vector<std::string>{fPath + " | WebHosts | " + why});
+    if (standing == "othersLink") EXPECT_EQ(ReadFileText(real), "WebHosts=a\n");
+    EXPECT_FALSE(Exists(fPath + "temp"));
+    EXPECT_FALSE(Exists(real + "temp"));
+    EXPECT_EQ(Exists(fPath), standing != "none");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigUnsaved, ::testing::ValuesIn(kUnsavedCases),
+                         [](const ::testing::TestParamInfo<UnsavedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A racer renames the user's own link and another user's over config.ini
+// while settings are written: the file the other user's link leads to is
+// never rewritten, whichever link a rewrite meets at any of its steps.
+TEST_F(ConfigFile, ALinkSwappedInNeverLeadsTheRewriteToAnotherUsersFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a link of another user";
+    const std::string shared = fDir.File("shared"), victims = fDir.File("victims");
+    ASSERT_TRUE(fs::create_directory(shared));
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_TRUE(fs::create_directory(victims));
+    const std::string mine = fDir.File("mine.ini"), victim = victims + "/victim.ini";
+    ASSERT_TRUE(WriteFileText(mine, "WebHosts=a\n"));
+    ASSERT_TRUE(WriteFileText(victim, "WebHosts=theirs\n"));
+    struct stat before;
+    ASSERT_EQ(::stat(victim.c_str(), &before), 0);
+    const std::string name = shared + "/config.ini";
+    fs::create_symlink(mine, name);
+    TConfigFileHandler handler;
+    ASSERT_TRUE(handler.OpenConfig(PMString(name)));
+
+    LinkSwapper racer(name, mine, victim);
+    long writes = 0;
+    do handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString(std::to_string(writes++).c_str()));
+    while (!racer.IsDone());
+    std::string failure;
+    const long swaps = racer.Join(&failure);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ReadFileText(victim), "WebHosts=theirs\n") << "after " << swaps << " swaps, " << writes << " writes";
+    struct stat after;
+    ASSERT_EQ(::stat(victim.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the victim was replaced";
+    EXPECT_FALSE(Exists(victim + "temp"));
 }
 
 struct LineBreakCase {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 const StandingCase kStandingCases[9] = {
@@ -155,4 +156,34 @@ std::string RefusalOf(const StandingCase& c, const std::string& folder) {
     const size_t at = words.find("FOLDER");
     if (at != std::string::npos) words.replace(at, 6, folder);
     return words;
+}
+
+LinkSwapper::LinkSwapper(const std::string& name, const std::string& mine, const std::string& victim)
+    : fThread([this, name, mine, victim] { Swap(name, mine, victim); }) {}
+
+LinkSwapper::~LinkSwapper() {
+    std::string failure;
+    Join(&failure);
+}
+
+void LinkSwapper::Swap(const std::string& name, const std::string& mine, const std::string& victim) {
+    const std::string own = FolderOf(name) + "/own.link", others = FolderOf(name) + "/others.link";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    for (long k = 0; k < 100000 && std::chrono::steady_clock::now() < deadline; ++k) {
+        const bool theirs = k % 2 == 0;
+        const std::string& spare = theirs ? others : own;
+        if (::symlink((theirs ? victim : mine).c_str(), spare.c_str()) != 0 ||
+            (theirs && ::lchown(spare.c_str(), 65534, 65534) != 0) || ::rename(spare.c_str(), name.c_str()) != 0) {
+            fFailure = Words("a swap");
+            break;
+        }
+        ++fSwaps;
+    }
+    fDone.store(true);
+}
+
+long LinkSwapper::Join(std::string* failure) {
+    if (fThread.joinable()) fThread.join();
+    *failure = fFailure;
+    return fSwaps;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -69,3 +70,28 @@ std::string MakeStanding(const StandingCase& c, const std::string& name, const s
 std::string FifoOf(const StandingCase& c, const std::string& name);
 // The words of the case's refusal with FOLDER filled in.
 std::string RefusalOf(const StandingCase& c, const std::string& folder);
+
+// Renames the run's own link (to `mine`) and another user's link (to
+// `victim`, its owner changed to 65534) over `name`, in turn, on a thread of
+// its own, from the moment it is made: up to 100,000 swaps or for four
+// seconds, whichever ends first (the other user's link first). Its spare
+// links are made in the name's folder. Root only (lchown).
+class LinkSwapper {
+public:
+    LinkSwapper(const std::string& name, const std::string& mine, const std::string& victim);
+    ~LinkSwapper();
+    LinkSwapper(const LinkSwapper&) = delete;
+    LinkSwapper& operator=(const LinkSwapper&) = delete;
+    // Whether it has made its last swap.
+    bool IsDone() const { return fDone.load(); }
+    // Waits for the last swap: the swaps made; *failure says why a swap
+    // failed ("" when none did).
+    long Join(std::string* failure);
+
+private:
+    void Swap(const std::string& name, const std::string& mine, const std::string& victim);
+    std::atomic<bool> fDone{false};
+    long fSwaps = 0;
+    std::string fFailure;
+    std::thread fThread;
+};

@@ -210,7 +210,8 @@ bool MTMenuEvents::WriteValueToConfig(const PMString& key, const PMString& value
         FILE* file = FileUtils::OpenFile(config, "wx");
         if (file) std::fclose(file);
     }
+    // a file that could not be made or opened is told by the write
     TConfigFileHandler handler;
-    if (!handler.OpenConfig(FileUtils::IDFileToPMString(config))) return false;
+    handler.OpenConfig(FileUtils::IDFileToPMString(config));
     return handler.WriteConfigValue("Zantrix", key, value);
 }

@@ -13,12 +13,18 @@
 // nothing) is replaced as above; a character device or a FIFO is written
 // into as a stream, as a shell redirection writes (the bytes are kept in an
 // anonymous file of memory until the commit pours them in whole: no
-// temporary file beside it, no rename); a symbolic link of the run's own
-// user (or of root) is written through, the file it leads to replaced
-// beside itself and the link kept; a dangling link, a link of another user,
-// a block device or a socket is refused, with what stands there in the
-// failure's words. A folder at the name is refused by the rename ("Is a
-// directory"). Nothing but a regular file is ever replaced.
+// temporary file beside it, no rename); a name that leads into the
+// process's own descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is
+// written into that open descriptor as a stream, never opened again; a
+// symbolic link of the run's own user (or of root) is written through, the
+// file it leads to replaced beside itself and the link kept; a dangling
+// link, a link of another user, a block device or a socket is refused, with
+// what stands there in the failure's words. A folder at the name is refused
+// by the rename ("Is a directory"). Nothing but a regular file is ever
+// replaced. The name is resolved once, through descriptors: each link is
+// read through a descriptor of the link itself, and the temporary file is
+// made and renamed in the folder the walk holds open, so that a link or a
+// folder put at a name after it was looked at is never followed.
 //
 // The temporary files of the process are known to it, so that a signal that
 // ends it at once can remove them (RemoveTemporaryFilesUnderWay); those of a
@@ -37,12 +43,40 @@
 
 namespace FileUtils {
 
+// A descriptor closed when its holder goes (or takes another).
+class HeldDescriptor {
+public:
+    HeldDescriptor() = default;
+    explicit HeldDescriptor(int fd) : fFD(fd) {}
+    ~HeldDescriptor() { Reset(); }
+    HeldDescriptor(HeldDescriptor&& other) noexcept : fFD(other.Release()) {}
+    HeldDescriptor& operator=(HeldDescriptor&& other) noexcept {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
+    HeldDescriptor(const HeldDescriptor&) = delete;
+    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+    bool IsOpen() const { return fFD >= 0; }
+    int Get() const { return fFD; }
+    // Gives the descriptor up to the caller, who closes it.
+    int Release() {
+        const int fd = fFD;
+        fFD = -1;
+        return fd;
+    }
+    void Reset(int fd = -1);
+
+private:
+    int fFD = -1;
+};
+
 // Where a write to the path goes, by what stands there (the one rule of
-// ReplacingFile; config.ini's rewrite follows its links through it too).
+// ReplacingFile; the session transcript (OpenInPlace) and config.ini's
+// rewrite go through it too).
 struct WritePlace {
     enum class Kind {
         kReplace,  // a regular file, or none yet: replaced whole at `path`
-        kStream,   // a character device or a FIFO at `path`: written into
+        kStream,   // a character device or a FIFO at `path`, or a descriptor of the process: written into
         kRefused,  // nothing is written: `refusal` says what stands there
     };
     Kind kind = Kind::kReplace;
@@ -51,9 +85,23 @@ struct WritePlace {
     // for kRefused: the words ("a dangling symbolic link to PATH", "a
     // symbolic link of another user", "a device, not a regular file", "a
     // socket, not a regular file", "a symbolic link to PATH, a socket, not a
-    // regular file") and an error number that stands for them
+    // regular file", "the process's descriptor N, which is not open") and an
+    // error number that stands for them
     std::string refusal;
     int error = 0;
+    // for kReplace: the folder `path` stands in, held open (O_PATH) since
+    // the walk looked the name up in it, and the name in it; the file is
+    // made, renamed, opened there, never by `path` again. Not open when
+    // the folder cannot be opened or the path names no file in one ("/",
+    // "dir/."): the write then goes by `path` and fails as the system says.
+    HeldDescriptor folder;
+    std::string name;
+    // for kStream into a descriptor of the process (the walk reached an
+    // entry of /proc/self/fd, as /dev/stdout and /dev/fd/N lead there): a
+    // duplicate of that descriptor, written into as a shell redirection
+    // writes into it (at its own offset, appended when it appends; a pipe
+    // takes the bytes); not open for a device or FIFO, opened by `path`
+    HeldDescriptor descriptor;
 };
 WritePlace FindWritePlace(const std::string& path);
 
@@ -66,6 +114,24 @@ WritePlace FindWritePlace(const std::string& path);
 // FIFO PATH (Ctrl-C stops)"). The descriptor, blocking as a redirection's,
 // or -1 with errno.
 int OpenStreamTarget(const std::string& path);
+
+// Opens the file the rule leads the path to for writing as it goes, as a
+// shell redirection opens it (a file created or emptied in place, a device
+// or FIFO opened, a FIFO waiting for its reader; a descriptor of the
+// process duplicated), for an output that is written while the work goes
+// on (a session's transcript). A link put at the file's name after the
+// walk makes the walk go again, so that it is judged as any link is. The
+// descriptor, or -1 with *why (the refusal's words, or the system's) and
+// *error.
+int OpenInPlace(const std::string& path, std::string* why, int* error);
+
+// A setting the system keeps for the user (a line of config.ini) that
+// could not be saved: the file and why, in words. The host puts in the
+// receiver that tells the user (layout-host: on standard error, and as an
+// event of a session's transcript); nil, the default, tells nobody.
+using UnsavedSettingReceiver = void (*)(const std::string& file, const std::string& key, const std::string& why);
+void SetUnsavedSettingReceiver(UnsavedSettingReceiver receiver);
+void ReportUnsavedSetting(const std::string& file, const std::string& key, const std::string& why);
 
 class HeldReplacements;
 
@@ -105,7 +171,8 @@ public:
     // file removed, the reason kept and made the thread's last write
     // failure) otherwise. A stream target (a device or FIFO) takes the
     // bytes now, opened by OpenStreamTarget (a FIFO waits for its reader,
-    // until a stop: "Operation canceled"); held, at PlaceAll.
+    // until a stop: "Operation canceled"), a descriptor of the process at
+    // its own offset; held, at PlaceAll.
     bool Commit();
     // Commit without making the file or its name durable (no sync): for a
     // file whose readers tell a cut one from a whole one after a crash of
@@ -130,10 +197,23 @@ private:
     void Discard();
     bool Finish(bool durable);
     bool FinishStream(int fd, HeldReplacements* holding);
+    // The folder the *at calls go to (the current one's mark when no
+    // folder is held: the names are paths then).
+    int GetFolder() const;
+    // The temporary file's name in that folder.
+    const char* GetTemporaryName() const { return fPath + fNameAt; }
 
     std::string fTarget;
     // where the bytes go: the target, or the file its links lead to
     std::string fPlace;
+    // the folder of fPlace, held from the walk, and fPlace's name in it
+    // (fPlace itself when no folder is held)
+    HeldDescriptor fFolder;
+    std::string fName;
+    // where the temporary file's name begins in its path (0 when no folder is held)
+    size_t fNameAt = 0;
+    // a descriptor of the process that a stream goes into
+    HeldDescriptor fInto;
     // the bytes are poured into a device or FIFO at fPlace, not renamed
     bool fStreamed = false;
     // the temporary path: on the object when short (a run writes many files)
@@ -229,9 +309,10 @@ public:
     // without its followers. True when all are in place and their folders synced. A target that
     // cannot be put in place (a folder at its name, a folder that cannot be synced before) keeps
     // its earlier file and its held file is removed; the others are placed all the same. A device
-    // or FIFO target is held as its bytes in memory and placed by pouring them into it (no
-    // rename, no sync), in the same turn a file would be renamed; a linked target is renamed over
-    // the file the link leads to. *placed, when given, lists the targets in place, in the order
+    // or FIFO target (or a descriptor of the process) is held as its bytes in memory and placed by
+    // pouring them into it (no rename, no sync), in the same turn a file would be renamed; a
+    // linked target is renamed over the file the link leads to, in the folder held since its
+    // walk. *placed, when given, lists the targets in place, in the order
     // of the renames; GetFailures says which were not and why.
     bool PlaceAll(std::vector<std::string>* placed = nullptr);
     // Ties a held target to one held before it (its leader): PlaceAll puts the follower in place
@@ -262,13 +343,17 @@ private:
         size_t note;
         std::string place;          // where it goes: the target, or the file its links lead to
         int stream = -1;            // for a device or FIFO target: its bytes' file of memory
+        HeldDescriptor folder;      // the folder of place, held from the walk (not open: by paths)
+        std::string name;           // place's name in it
+        size_t nameAt = 0;          // where the temporary file's name begins in its path
+        HeldDescriptor into;        // a descriptor of the process the stream goes into
         bool discarded = false;     // Discard(target): kept in its place, so that no other moves
         bool placed = false;        // put in place by PlaceAll
         size_t leader = kNoLeader;  // the place in fHeld of the target it is tied to
     };
     // Takes the committed temporary file of the target (and its note), or
     // the file of memory of a stream target (stream >= 0).
-    void Hold(const std::string& target, const std::string& place, const char* temporary, size_t note, int stream);
+    void Hold(Held&& taken);
     void Remove(Held& held);
     // Puts the held file in place (a rename, or its bytes poured into a
     // stream): 0, or the error number.

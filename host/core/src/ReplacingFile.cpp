@@ -418,15 +418,10 @@ ssize_t WriteOfStream(void* file, const char* bytes, size_t count) {
 // A device or a FIFO, the streams a write goes into.
 bool IsStream(const struct stat& info) { return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode); }
 
-// Pours the bytes of the file of memory into the device or FIFO at the
-// path, opened as OpenStreamTarget opens it, never through a link nor into
-// anything else swapped in meanwhile: 0, or the error number.
-int PourInto(int bytes, const std::string& place) {
-    const int fd = FileUtils::OpenStreamTarget(place);
-    if (fd < 0) return errno;
-    struct stat info;
-    int error = ::fstat(fd, &info) != 0 ? errno : IsStream(info) ? 0 : EPERM;
-    if (error == 0 && ::lseek(bytes, 0, SEEK_SET) != 0) error = errno;
+// Pours the bytes of the file of memory, from their start, into the open
+// descriptor: 0, or the error number.
+int PourBytes(int bytes, int fd) {
+    int error = ::lseek(bytes, 0, SEEK_SET) != 0 ? errno : 0;
     char buffer[65536];
     while (error == 0) {
         const ssize_t n = ::read(bytes, buffer, sizeof buffer);
@@ -435,9 +430,66 @@ int PourInto(int bytes, const std::string& place) {
         if (n <= 0) break;
         error = FileUtils::WriteWhole(fd, buffer, static_cast<size_t>(n));
     }
+    return error;
+}
+
+// Pours the bytes of the file of memory into the device or FIFO at the
+// path, opened as OpenStreamTarget opens it, never through a link nor into
+// anything else swapped in meanwhile: 0, or the error number.
+int PourInto(int bytes, const std::string& place) {
+    const int fd = FileUtils::OpenStreamTarget(place);
+    if (fd < 0) return errno;
+    struct stat info;
+    int error = ::fstat(fd, &info) != 0 ? errno : IsStream(info) ? 0 : EPERM;
+    if (error == 0) error = PourBytes(bytes, fd);
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     return error;
 }
+
+// Pours the bytes of a stream target into the descriptor of the process it
+// goes into (`into`, open), or else into the device or FIFO at its place.
+int PourStream(int bytes, const FileUtils::HeldDescriptor& into, const std::string& place) {
+    return into.IsOpen() ? PourBytes(bytes, into.Get()) : PourInto(bytes, place);
+}
+
+// The name after the path's last '/' (the whole path without one).
+std::string LastNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens the folder the path stands in for looking names up in it (O_PATH:
+// a folder one may only pass through will do), from the folder `from`
+// (AT_FDCWD, or the folder of the link whose text the path is).
+int OpenFolderOf(int from, const std::string& path) {
+    return ::openat(from, FileUtils::GetFolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether the open folder is the process's own folder of descriptors,
+// reached by any of its names (/proc/self/fd, /proc/PID/fd, /dev/fd): the
+// folder the process holds open is the one its /proc names find.
+bool IsOwnDescriptorFolder(int folder) {
+    struct stat info, own;
+    if (::fstat(folder, &info) != 0) return false;
+    for (const char* name : {"/proc/self/fd", "/proc/thread-self/fd"})
+        if (::stat(name, &own) == 0 && own.st_dev == info.st_dev && own.st_ino == info.st_ino) return true;
+    return false;
+}
+
+// The number a name of /proc/self/fd stands for ("0", "12"), -1 for any
+// other name.
+int ReadDescriptorNumber(const std::string& name) {
+    if (name.empty() || name.size() > 9 || (name[0] == '0' && name.size() > 1)) return -1;
+    int number = 0;
+    for (const char c : name) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// The receiver of the settings that could not be saved (the host's).
+std::atomic<FileUtils::UnsavedSettingReceiver> gUnsavedSetting{nil};
 
 }  // namespace
 
@@ -550,6 +602,11 @@ std::string GetFolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+void HeldDescriptor::Reset(int fd) {
+    if (fFD >= 0) ::close(fFD);
+    fFD = fd;
+}
+
 WritePlace FindWritePlace(const std::string& path) {
     WritePlace place;
     place.path = path;
@@ -557,17 +614,63 @@ WritePlace FindWritePlace(const std::string& path) {
         place.kind = WritePlace::Kind::kRefused;
         place.error = error;
         place.refusal = std::move(words);
-        return place;
+        place.folder.Reset();
+        place.descriptor.Reset();
+        return std::move(place);
     };
     const uid_t user = ::geteuid();
-    // Each link at the name is read, not followed by the system: its owner
-    // is looked at first, and the place it leads to is a name again.
+    // Each name is looked up once, in the folder the walk holds open: a link
+    // is opened itself (O_PATH | O_NOFOLLOW), its owner read from that
+    // descriptor and its text too (readlinkat of ""), so that what was
+    // judged is what is followed; the place it leads to is a name again, in
+    // the link's folder when the text is relative.
     bool linked = false;
+    std::string name = LastNameOf(path);
+    HeldDescriptor folder(OpenFolderOf(AT_FDCWD, path));
+    int folderError = folder.IsOpen() ? 0 : errno;
     for (int links = 0;; ++links) {
+        // a name that is no file in a folder ("dir/", "dir/..") is written
+        // by its path, as the system takes it
+        if (folder.IsOpen() && (name.empty() || name == "." || name == "..")) {
+            folder.Reset();
+            struct stat info;
+            if (::lstat(place.path.c_str(), &info) != 0 && linked) {
+                const int error = errno;
+                if (error == ENOENT || error == ENOTDIR)
+                    return refuse(ENOENT, "a dangling symbolic link to " + place.path);
+                return refuse(error, "a symbolic link to " + place.path + ", " + std::strerror(error));
+            }
+            return place;
+        }
+        if (!folder.IsOpen()) {
+            if (!linked) return place;  // no folder to make it in: the write says why
+            if (folderError == ENOENT || folderError == ENOTDIR)
+                return refuse(ENOENT, "a dangling symbolic link to " + place.path);
+            return refuse(folderError, "a symbolic link to " + place.path + ", " + std::strerror(folderError));
+        }
+        // the process's own descriptors are written into, as they are open
+        if (const int number = ReadDescriptorNumber(name); number >= 0 && IsOwnDescriptorFolder(folder.Get())) {
+            const std::string words = "the process's descriptor " + name;
+            // the walk's own descriptor is none of the user's
+            const int flags = number == folder.Get() ? -1 : ::fcntl(number, F_GETFL);
+            if (flags < 0) return refuse(EBADF, words + ", which is not open");
+            if ((flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0)
+                return refuse(EBADF, words + ", which is not open for writing");
+            place.descriptor.Reset(::fcntl(number, F_DUPFD_CLOEXEC, 0));
+            if (!place.descriptor.IsOpen()) return refuse(errno, words + ", " + std::strerror(errno));
+            place.kind = WritePlace::Kind::kStream;
+            return place;
+        }
+        const HeldDescriptor at(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat info;
-        if (::lstat(place.path.c_str(), &info) != 0) {
+        if (!at.IsOpen() || ::fstat(at.Get(), &info) != 0) {
             const int error = errno;
-            if (!linked) return place;  // nothing there yet (or a folder that cannot be read: the write says why)
+            if (!linked) {
+                // nothing there yet (or a name that cannot be looked at: the write says why)
+                place.folder = std::move(folder);
+                place.name = std::move(name);
+                return place;
+            }
             if (error == ENOENT || error == ENOTDIR) return refuse(ENOENT, "a dangling symbolic link to " + place.path);
             return refuse(error, "a symbolic link to " + place.path + ", " + std::strerror(error));
         }
@@ -577,20 +680,29 @@ WritePlace FindWritePlace(const std::string& path) {
             if (info.st_uid != user && info.st_uid != 0) return refuse(EPERM, "a symbolic link of another user");
             if (links == 40) return refuse(ELOOP, std::strerror(ELOOP));
             std::string text(PATH_MAX, '\0');
-            const ssize_t n = ::readlink(place.path.c_str(), text.data(), text.size());
+            const ssize_t n = ::readlinkat(at.Get(), "", text.data(), text.size());
             if (n < 0) return refuse(errno, std::strerror(errno));
             text.resize(static_cast<size_t>(n));
             if (text.empty()) return refuse(ENOENT, "a dangling symbolic link to " + place.path);
+            // a relative text is a name from the link's folder, the one held
+            const int next = OpenFolderOf(text[0] == '/' ? AT_FDCWD : folder.Get(), text);
+            folderError = next >= 0 ? 0 : errno;
+            folder.Reset(next);
+            name = LastNameOf(text);
             if (text[0] != '/') {
-                const std::string folder = GetFolderOf(place.path);
-                text = (folder == "/" ? folder : folder + "/") + text;
+                const std::string from = GetFolderOf(place.path);
+                text = (from == "/" ? from : from + "/") + text;
             }
             place.path = std::move(text);
             linked = true;
             continue;
         }
         // a folder is refused by the rename, in the system's words
-        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return place;
+        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+            place.folder = std::move(folder);
+            place.name = std::move(name);
+            return place;
+        }
         if (IsStream(info)) {
             place.kind = WritePlace::Kind::kStream;
             return place;
@@ -598,6 +710,50 @@ WritePlace FindWritePlace(const std::string& path) {
         const std::string kind = DescribeNotOwnKind(info, false);
         return refuse(EPERM, linked ? "a symbolic link to " + place.path + ", " + kind : kind);
     }
+}
+
+int OpenInPlace(const std::string& path, std::string* why, int* error) {
+    const auto fail = [why, error](int number, std::string words) {
+        *error = number;
+        *why = std::move(words);
+        return -1;
+    };
+    // a link put at the file's name after the walk fails the open; the walk
+    // then goes again and judges it
+    for (int tries = 0; tries < 40; ++tries) {
+        WritePlace place = FindWritePlace(path);
+        if (place.kind == WritePlace::Kind::kRefused) return fail(place.error, place.refusal);
+        if (place.descriptor.IsOpen()) return place.descriptor.Release();
+        if (place.kind == WritePlace::Kind::kStream) {
+            const int fd = ::open(place.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) return fail(errno, std::strerror(errno));
+            struct stat info;
+            if (::fstat(fd, &info) == 0 && IsStream(info)) return fd;
+            ::close(fd);
+            continue;  // something else was put there: judged again
+        }
+        const int folder = place.folder.IsOpen() ? place.folder.Get() : AT_FDCWD;
+        const std::string& name = place.folder.IsOpen() ? place.name : place.path;
+        // not waiting on a FIFO put at the name meanwhile (it is judged
+        // again); a file's writes wait as ever
+        const int fd = ::openat(folder, name.c_str(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno == ELOOP || errno == ENXIO)) continue;
+        if (fd < 0) return fail(errno, std::strerror(errno));
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    return fail(ELOOP, std::strerror(ELOOP));
+}
+
+void SetUnsavedSettingReceiver(UnsavedSettingReceiver receiver) { gUnsavedSetting.store(receiver); }
+
+void ReportUnsavedSetting(const std::string& file, const std::string& key, const std::string& why) {
+    if (const UnsavedSettingReceiver receiver = gUnsavedSetting.load()) receiver(file, key, why);
 }
 
 TemporaryOwner GetOwnTemporaryOwner() {
@@ -686,10 +842,14 @@ void ReplacingFile::Open(const std::string& target, TargetNamer namer) {
     if (place.kind == WritePlace::Kind::kStream) {
         // its bytes wait in memory, without a name: nothing is left behind
         fStreamed = true;
+        fInto = std::move(place.descriptor);
         fFD = ::memfd_create("zx-stream", MFD_CLOEXEC);
         if (fFD < 0) Fail(errno);
         return;
     }
+    // made and renamed in the folder the walk held, by its name there
+    fFolder = std::move(place.folder);
+    fName = fFolder.IsOpen() ? std::move(place.name) : fPlace;
     // a name taken (by chance, or by someone who guessed it) gives way to
     // one of another random part
     int error = 0;
@@ -702,10 +862,11 @@ void ReplacingFile::Open(const std::string& target, TargetNamer namer) {
             fLong = path;
             fPath = fLong.c_str();
         }
+        fNameAt = fFolder.IsOpen() ? path.rfind('/') + 1 : 0;  // npos + 1: a name without a folder
         // noted before it is made: a second signal that comes between the
         // two finds it (removing a name not made yet does no harm)
         fNote = TakeNote(fPath);
-        fFD = ::open(fPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fFD = ::openat(GetFolder(), GetTemporaryName(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fFD >= 0) return;
         error = errno;
         GiveNoteBack(fNote);
@@ -718,6 +879,8 @@ void ReplacingFile::Open(const std::string& target, TargetNamer namer) {
 ReplacingFile::~ReplacingFile() {
     if (!fCommitted) Discard();
 }
+
+int ReplacingFile::GetFolder() const { return fFolder.IsOpen() ? fFolder.Get() : AT_FDCWD; }
 
 void ReplacingFile::Fail(int error) {
     if (fFailure.empty()) {
@@ -743,7 +906,7 @@ void ReplacingFile::Discard() {
     if (fFD >= 0) {
         ::close(fFD);
         fFD = -1;
-        if (!fStreamed) ::unlink(fPath);
+        if (!fStreamed) ::unlinkat(GetFolder(), GetTemporaryName(), 0);
     }
     GiveNoteBack(fNote);
     fNote = 0;
@@ -821,6 +984,17 @@ int SyncFolderOf(const std::string& path) {
     return error;
 }
 
+namespace {
+// Syncs the held folder (opened for it from its descriptor, not its name);
+// without one, the folder of the path.
+int SyncHeldFolder(const HeldDescriptor& folder, const std::string& path) {
+    if (!folder.IsOpen()) return SyncFolderOf(path);
+    if (!gDurable.load(std::memory_order_relaxed)) return 0;
+    const HeldDescriptor open(::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return open.IsOpen() ? SyncFolder(open.Get()) : errno;
+}
+}  // namespace
+
 bool ReplacingFile::Commit() { return Finish(true); }
 
 bool ReplacingFile::CommitUnsynced() { return Finish(false); }
@@ -845,15 +1019,16 @@ bool ReplacingFile::Finish(bool durable) {
         if (const int error = SyncFile(fd)) Fail(error);
     if (::close(fd) != 0 && fFailure.empty()) Fail(errno);
     if (fFailure.empty() && holding) {
-        holding->Hold(fTarget, fPlace, fPath, fNote, -1);
+        holding->Hold(
+            HeldReplacements::Held{fTarget, fPath, fNote, fPlace, -1, std::move(fFolder), fName, fNameAt, {}});
         fNote = 0;
         fCommitted = true;
         return true;
     }
-    // rename(2) straight, as FileUtils::RenameFile does
-    if (fFailure.empty() && std::rename(fPath, fPlace.c_str()) != 0) Fail(errno);
+    // renamed in the folder held: a folder put at its path meanwhile is not followed
+    if (fFailure.empty() && ::renameat(GetFolder(), GetTemporaryName(), GetFolder(), fName.c_str()) != 0) Fail(errno);
     if (!fFailure.empty()) {
-        ::unlink(fPath);
+        ::unlinkat(GetFolder(), GetTemporaryName(), 0);
         GiveNoteBack(fNote);
         fNote = 0;
         tLastWriteFailure = fFailure;
@@ -866,20 +1041,21 @@ bool ReplacingFile::Finish(bool durable) {
     // place (it is never undone), one a crash may still take back: it is
     // kept for the caller to tell
     if (durable)
-        if (const int error = SyncFolderOf(fPlace)) fSyncFailure = WordsOf(error);
+        if (const int error = SyncHeldFolder(fFolder, fPlace)) fSyncFailure = WordsOf(error);
     return true;
 }
 
 bool ReplacingFile::FinishStream(int fd, HeldReplacements* holding) {
     // nothing of a stream is synced: it keeps no file
     if (fFailure.empty() && holding) {
-        holding->Hold(fTarget, fPlace, "", 0, fd);
+        holding->Hold(HeldReplacements::Held{fTarget, "", 0, fPlace, fd, {}, "", 0, std::move(fInto)});
         fCommitted = true;
         return true;
     }
     if (fFailure.empty())
-        if (const int error = PourInto(fd, fPlace)) Fail(error);
+        if (const int error = PourStream(fd, fInto, fPlace)) Fail(error);
     ::close(fd);
+    fInto.Reset();
     if (!fFailure.empty()) {
         tLastWriteFailure = fFailure;
         return false;
@@ -965,26 +1141,28 @@ HeldReplacements::HeldReplacements() = default;
 
 HeldReplacements::~HeldReplacements() { Discard(); }
 
-void HeldReplacements::Hold(const std::string& target, const std::string& place, const char* temporary, size_t note,
-                            int stream) {
+void HeldReplacements::Hold(Held&& taken) {
     std::lock_guard<std::mutex> guard(fLock);
-    const auto [at, isNew] = fPlaceOf.try_emplace(target, fHeld.size());
+    const auto [at, isNew] = fPlaceOf.try_emplace(taken.target, fHeld.size());
     if (isNew) {
-        fHeld.push_back(Held{target, temporary, note, place, stream});
+        fHeld.push_back(std::move(taken));
         return;
     }
     Held& held = fHeld[at->second];
     Remove(held);
-    held.temporary = temporary;
-    held.note = note;
-    held.place = place;
-    held.stream = stream;
+    // its place in the order and its leader stay
+    const size_t leader = held.leader;
+    held = std::move(taken);
+    held.leader = leader;
 }
 
 void HeldReplacements::Remove(Held& held) {
-    if (!held.temporary.empty()) ::unlink(held.temporary.c_str());
+    if (!held.temporary.empty())
+        ::unlinkat(held.folder.IsOpen() ? held.folder.Get() : AT_FDCWD, held.temporary.c_str() + held.nameAt, 0);
     if (held.stream >= 0) ::close(held.stream);
     held.stream = -1;
+    held.folder.Reset();
+    held.into.Reset();
     GiveNoteBack(held.note);
     held.note = 0;
     held.temporary.clear();
@@ -1066,7 +1244,9 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
             const auto [at, isNew] = folders.try_emplace(GetFolderOf(held.temporary));
             if (!isNew) continue;
             Folder& folder = at->second;
-            folder.fd = ::open(at->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            // the folder held since the walk, not the one at its path now
+            folder.fd = held.folder.IsOpen() ? ::openat(held.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                             : ::open(at->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             struct stat info;
             if (folder.fd < 0 || ::fstat(folder.fd, &info) != 0) {
                 folder.error = errno;
@@ -1124,12 +1304,14 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
 
 int HeldReplacements::Put(Held& held) {
     if (held.stream >= 0) {
-        const int error = PourInto(held.stream, held.place);
+        const int error = PourStream(held.stream, held.into, held.place);
         ::close(held.stream);
         held.stream = -1;
+        held.into.Reset();
         return error;
     }
-    return std::rename(held.temporary.c_str(), held.place.c_str()) == 0 ? 0 : errno;
+    const int folder = held.folder.IsOpen() ? held.folder.Get() : AT_FDCWD;
+    return ::renameat(folder, held.temporary.c_str() + held.nameAt, folder, held.name.c_str()) == 0 ? 0 : errno;
 }
 
 bool HeldReplacements::Tie(const std::string& follower, const std::string& leader) {

@@ -427,6 +427,75 @@ TEST_P(TranscriptName, KeepsWhatStandsThere) {
 INSTANTIATE_TEST_SUITE_P(Standing, TranscriptName, ::testing::ValuesIn(kStandingCases),
                          CaseNameOf<&StandingCase::label>());
 
+// The transcript into the process's own descriptors: written into them as
+// the shell's redirections opened them (`>>` keeps what was there, a pipe
+// takes the lines); a descriptor that is not open is refused, saying so.
+struct TranscriptDescriptorCase {
+    const char* label;
+    const char* name;      // --transcript's name
+    const char* redirect;  // the shell's redirections of the run; OUT: the case's file
+    bool inFile;           // the transcript goes to the file, else to standard output
+    const char* refused;   // the refusal's words, or nil
+};
+
+const TranscriptDescriptorCase kTranscriptDescriptorCases[] = {
+    {"standard output into a pipe", "/dev/stdout", "", false, nullptr},
+    {"standard output appended to a file", "/dev/stdout", ">> OUT", true, nullptr},
+    {"dev fd 5 appended to a file", "/dev/fd/5", "5>> OUT", true, nullptr},
+    {"dev fd 9 not open", "/dev/fd/9", "9>&-", false, "the process's descriptor 9, which is not open"},
+};
+
+void PrintTo(const TranscriptDescriptorCase& c, std::ostream* os) { *os << c.label; }
+
+class TranscriptDescriptor : public ::testing::TestWithParam<TranscriptDescriptorCase> {};
+
+TEST_P(TranscriptDescriptor, IsWrittenIntoAsTheShellOpenedIt) {
+    const TranscriptDescriptorCase& c = GetParam();
+    TempDir cache, dir;
+    WriteFileText(dir.File("s.session"), "quit\n");
+    const std::string out = dir.File("out.txt");
+    WriteFileText(out, "the earlier line\n");
+    std::string redirect = c.redirect;
+    if (const size_t at = redirect.find("OUT"); at != std::string::npos) redirect.replace(at, 3, Quote(out));
+    const Outcome o = RunLayoutHost(
+        cache.Path(),
+        "session --transcript " + std::string(c.name) + " " + Quote(dir.File("s.session")) + " " + redirect,
+        "--no-plugin", 120);
+    if (c.refused) {
+        EXPECT_EQ(2, o.exitCode);
+        EXPECT_EQ(
+            "layout-host session: " + std::string(c.name) + ": the transcript cannot be written (" + c.refused + ")\n",
+            o.err);
+        EXPECT_EQ("the earlier line\n", ReadFileText(out));
+        return;
+    }
+    EXPECT_EQ(0, o.exitCode) << o.err;
+    const std::string text = c.inFile ? ReadFileText(out) : o.out;
+    const std::string first = c.inFile ? "the earlier line\n{\"step\": 0," : "{\"step\": 0,";
+    EXPECT_EQ(0u, text.rfind(first, 0)) << text;
+    EXPECT_NE(std::string::npos, text.find("\"line\": \"quit\"")) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TranscriptDescriptor, ::testing::ValuesIn(kTranscriptDescriptorCases),
+                         CaseNameOf<&TranscriptDescriptorCase::label>());
+
+// A picture refused by what stands at its name says so in its event: the
+// words of the rule every output keeps, after the failure.
+TEST_F(SessionCommandTest, ARefusedPictureNamesWhatStandsAtItsName) {
+    const std::string pictures = work.File("pictures");
+    fs::create_directories(pictures);
+    const std::string name = pictures + "/step-0000-kTestPanelWidgetID.png";
+    fs::create_symlink(pictures + "/gone", name);
+    const SessionRun run = Run("panel.session", "", "--pictures " + Quote(pictures));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const std::vector<json> events = run.Events(0, "picture");
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(
+        ShortenForMessage(name) + ": the picture cannot be written (a dangling symbolic link to " + pictures + "/gone)",
+        events[0].value("error", ""));
+    EXPECT_TRUE(fs::is_symlink(name));
+}
+
 TEST(SessionInputTest, ANulInAQuotedFileNameIsWrongUseAndSavesNothing) {
     TempDir cache, dir;
     WriteFileText(dir.File("s.session"), std::string("new-document\nsave \"x\0/../..\"\n", 30));

@@ -1369,4 +1369,73 @@ std::vector<StandingCase> StreamCases() {
 INSTANTIATE_TEST_SUITE_P(Streams, PublishBookPDFStream, ::testing::ValuesIn(StreamCases()),
                          CaseNameOf<&StandingCase::label>());
 
+// The log into the process's own descriptors (/dev/stdout, /proc/self/fd/N,
+// /dev/fd/N): written into them as the shell's redirections opened them,
+// never replacing the file behind them: `>>` keeps what was there, a pipe
+// takes the log, standard error keeps the run's error lines; a descriptor
+// that is not open is refused with words that say so.
+struct LogDescriptorCase {
+    const char* label;
+    const char* log;                         // --log's name
+    const char* redirect;                    // the shell's redirections of the run; OUT: the case's file
+    bool docFails;                           // the document cannot be saved: an error line on standard error
+    enum Where { kOut, kErr, kFile } where;  // where the log and the run's lines go
+    const char* refused;                     // the refusal's words, or nil
+};
+
+const LogDescriptorCase kLogDescriptorCases[] = {
+    {"standard output into a pipe", "/dev/stdout", "", false, LogDescriptorCase::kOut, nullptr},
+    {"standard output appended to a file", "/dev/stdout", ">> OUT", false, LogDescriptorCase::kFile, nullptr},
+    {"proc self fd 1 into a file", "/proc/self/fd/1", "> OUT", false, LogDescriptorCase::kFile, nullptr},
+    {"standard error into a file with the error lines", "/proc/self/fd/2", "", true, LogDescriptorCase::kErr, nullptr},
+    {"dev fd 9 not open", "/dev/fd/9", "9>&-", false, LogDescriptorCase::kOut,
+     "the process's descriptor 9, which is not open"},
+};
+
+void PrintTo(const LogDescriptorCase& c, std::ostream* os) { *os << c.label; }
+
+class PublishLogDescriptor : public PublishCommand, public ::testing::WithParamInterface<LogDescriptorCase> {};
+
+TEST_P(PublishLogDescriptor, IsWrittenIntoAsTheShellOpenedIt) {
+    const LogDescriptorCase& c = GetParam();
+    const std::string out = fProject.File("out.txt");
+    ASSERT_TRUE(WriteFileText(out, "the earlier line\n"));
+    std::string project = kProject;
+    if (c.docFails) {
+        ASSERT_EQ(::symlink(fProject.File("gone/b.indd").c_str(), fProject.File("b.indd").c_str()), 0);
+        project.replace(project.find("a.indd"), 6, "b.indd");
+    }
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), project));
+    std::string redirect = c.redirect;
+    if (const size_t at = redirect.find("OUT"); at != std::string::npos) redirect.replace(at, 3, Quote(out));
+    const Outcome o = RunLayoutHost(
+        fCache.Path(), "publish --log " + std::string(c.log) + " " + ProjectFile() + " " + redirect, "", 120);
+    if (c.refused) {
+        EXPECT_EQ(o.exitCode, 3);
+        EXPECT_NE(o.err.find("layout-host publish: error: cannot write the log to " + std::string(c.log) + ": " +
+                             c.refused + "\n"),
+                  std::string::npos)
+            << o.err;
+        return;
+    }
+    const std::string text = c.where == LogDescriptorCase::kOut   ? o.out
+                             : c.where == LogDescriptorCase::kErr ? o.err
+                                                                  : ReadFileText(out);
+    EXPECT_NE(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<log>\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("</log>\n"), std::string::npos) << text;
+    if (c.docFails) {
+        EXPECT_NE(o.exitCode, 0);
+        EXPECT_NE(text.find("layout-host publish: error: b.indd: Document of DocFilename attribute could not be saved"),
+                  std::string::npos)
+            << text;
+        return;
+    }
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(text.find(fProject.File("a.indd") + ";" + fProject.File("out.pdf") + ";\n"), std::string::npos) << text;
+    if (std::string(c.redirect).find(">>") != std::string::npos) EXPECT_EQ(text.rfind("the earlier line\n", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PublishLogDescriptor, ::testing::ValuesIn(kLogDescriptorCases),
+                         CaseNameOf<&LogDescriptorCase::label>());
+
 }  // namespace

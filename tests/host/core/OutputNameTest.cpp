@@ -5,7 +5,9 @@
 // dangling link, another user's link, a socket or a block device is refused
 // with words that say what stands there. Each committed at once, and held
 // and placed with a group (HeldReplacements). A FIFO that nobody reads is
-// waited for until the first stop.
+// waited for until the first stop. A name that leads into the process's own
+// descriptors is written into the open descriptor; a link swapped in after
+// it was looked at is never followed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "CaseName.h"
@@ -226,5 +229,245 @@ TEST_P(FifoWithoutReader, WaitsUntilTheFirstStop) {
 INSTANTIATE_TEST_SUITE_P(Commits, FifoWithoutReader, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
     return std::string(info.param ? "held" : "at_once");
 });
+
+}  // namespace
+
+// ---------------------------------------------------------------- the process's descriptors
+
+namespace {
+
+const char kDescriptorBytes[] = "the bytes of the run\n";
+
+// How a name leads into descriptor N of the process; FOLDER is a folder of
+// the test's, where a link is made when the case names one.
+struct DescriptorName {
+    const char* label;
+    const char* name;  // N: the descriptor's number, PID: the process's, FOLDER
+    const char* link;  // the text of the user's link made at the name, or nil
+};
+
+const DescriptorName kDescriptorNames[] = {
+    {"dev fd", "/dev/fd/N", nil},
+    {"proc self fd", "/proc/self/fd/N", nil},
+    {"proc PID fd", "/proc/PID/fd/N", nil},
+    {"the users link to dev fd", "FOLDER/out.log", "/dev/fd/N"},
+    {"the users relative link to proc self fd", "FOLDER/out.log", "../../../../../../../../proc/self/fd/N"},
+};
+
+void PrintTo(const DescriptorName& c, std::ostream* os) { *os << c.label; }
+
+std::string Filled(std::string text, int number, const std::string& folder) {
+    const std::pair<const char*, std::string> parts[] = {
+        {"N", std::to_string(number)}, {"PID", std::to_string(::getpid())}, {"FOLDER", folder}};
+    for (const auto& [word, value] : parts)
+        for (size_t at; (at = text.find(word)) != std::string::npos;) text.replace(at, std::strlen(word), value);
+    return text;
+}
+
+// The name of the case for the descriptor (its link made); "" when the
+// link cannot be made.
+std::string MakeDescriptorName(const DescriptorName& c, int number, const std::string& folder) {
+    const std::string name = Filled(c.name, number, folder);
+    if (c.link && ::symlink(Filled(c.link, number, folder).c_str(), name.c_str()) != 0) return "";
+    return name;
+}
+
+// What the descriptor is open on: a pipe, a file opened to append (as
+// `>>`), a file opened at its start and written before (as `>`).
+enum class DescriptorKind { kPipe, kAppended, kWrittenBefore };
+
+using DescriptorCase = std::tuple<DescriptorName, DescriptorKind, bool>;  // and whether the commit is held
+
+class ProcessDescriptor : public ::testing::TestWithParam<DescriptorCase> {};
+
+// Written into the open descriptor as a shell redirection writes into it:
+// never opened again, emptied or replaced; what was there before stays, a
+// pipe takes the bytes, and the descriptor's offset goes on after them.
+TEST_P(ProcessDescriptor, IsWrittenIntoAsItIsOpen) {
+    const auto& [c, kind, held] = GetParam();
+    TempDir dir;
+    const std::string file = dir.File("file.txt");
+    int pipeEnds[2] = {-1, -1};
+    int fd = -1;
+    if (kind == DescriptorKind::kPipe) {
+        ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+        fd = pipeEnds[1];
+    } else {
+        ASSERT_TRUE(WriteFileText(file, "earlier\n"));
+        fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | (kind == DescriptorKind::kAppended ? O_APPEND : O_TRUNC));
+        ASSERT_GE(fd, 0);
+        if (kind == DescriptorKind::kWrittenBefore) ASSERT_EQ(::write(fd, "before\n", 7), 7);
+    }
+    const ino_t inode = NameStandingOf(file).inode;
+    const std::string name = MakeDescriptorName(c, fd, dir.Path());
+    ASSERT_FALSE(name.empty()) << std::strerror(errno);
+
+    FileUtils::HeldReplacements group;
+    bool committed = false;
+    {
+        FileUtils::ReplacingFile out(name);
+        EXPECT_TRUE(out.IsOpen()) << out.GetFailure();
+        EXPECT_STREQ(out.GetTemporaryPath(), "");
+        out.Write(kDescriptorBytes, sizeof kDescriptorBytes - 1);
+        std::optional<FileUtils::HoldingReplacements> holding;
+        if (held) holding.emplace(group);
+        committed = out.Commit();
+        EXPECT_EQ(out.GetFailure(), "");
+    }
+    if (held && committed) EXPECT_TRUE(group.PlaceAll()) << group.GetFailure();
+    EXPECT_TRUE(committed);
+    // the descriptor is still the caller's, at the offset after the bytes
+    EXPECT_EQ(::write(fd, "after\n", 6), 6);
+    ::close(fd);
+    if (kind == DescriptorKind::kPipe) {
+        std::string read;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            read.append(buffer, static_cast<size_t>(n));
+        ::close(pipeEnds[0]);
+        EXPECT_EQ(read, std::string(kDescriptorBytes) + "after\n");
+    } else {
+        const std::string before = kind == DescriptorKind::kAppended ? "earlier\n" : "before\n";
+        EXPECT_EQ(ReadFileText(file), before + kDescriptorBytes + "after\n");
+        EXPECT_EQ(NameStandingOf(file).inode, inode) << "the file was replaced";
+    }
+    if (c.link) EXPECT_EQ(NameStandingOf(name).type, static_cast<mode_t>(S_IFLNK));
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".zxtmp-"), std::string::npos) << e.path();
+}
+
+// "dev_fd_into_a_pipe_held"
+std::string DescriptorCaseName(const ::testing::TestParamInfo<DescriptorCase>& info) {
+    static const char* const kKinds[] = {"_into_a_pipe", "_into_a_file_appended", "_into_a_file_written_before"};
+    return CaseName(std::get<0>(info.param).label) + kKinds[static_cast<int>(std::get<1>(info.param))] +
+           (std::get<2>(info.param) ? "_held" : "_at_once");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProcessDescriptor,
+                         ::testing::Combine(::testing::ValuesIn(kDescriptorNames),
+                                            ::testing::Values(DescriptorKind::kPipe, DescriptorKind::kAppended,
+                                                              DescriptorKind::kWrittenBefore),
+                                            ::testing::Bool()),
+                         &DescriptorCaseName);
+
+// A descriptor that is not open, or open only to be read, is refused with
+// words that say so, and nothing is made anywhere.
+class ProcessDescriptorRefused : public ::testing::TestWithParam<DescriptorName> {};
+
+TEST_P(ProcessDescriptorRefused, SaysTheDescriptorIsNotOpenOrNotForWriting) {
+    TempDir dir;
+    const std::string file = dir.File("file.txt");
+    ASSERT_TRUE(WriteFileText(file, "earlier\n"));
+    const int reading = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    // a number no descriptor has: one just closed
+    const int closed = ::fcntl(reading, F_DUPFD_CLOEXEC, 200);
+    ASSERT_GE(closed, 0);
+    ::close(closed);
+    const std::pair<int, std::string> cases[] = {
+        {closed, "the process's descriptor " + std::to_string(closed) + ", which is not open"},
+        {reading, "the process's descriptor " + std::to_string(reading) + ", which is not open for writing"},
+    };
+    for (const auto& [number, words] : cases) {
+        const std::string name = MakeDescriptorName(GetParam(), number, dir.Path());
+        ASSERT_FALSE(name.empty());
+        FileUtils::ReplacingFile out(name);
+        EXPECT_FALSE(out.IsOpen()) << number;
+        EXPECT_FALSE(out.Commit()) << number;
+        EXPECT_EQ(out.GetFailure(), words);
+        EXPECT_EQ(out.GetError(), EBADF);
+        std::string why;
+        int error = 0;
+        EXPECT_EQ(FileUtils::OpenInPlace(name, &why, &error), -1);
+        EXPECT_EQ(why, words);
+        if (GetParam().link) ::unlink(name.c_str());
+    }
+    ::close(reading);
+    EXPECT_EQ(ReadFileText(file), "earlier\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProcessDescriptorRefused, ::testing::ValuesIn(kDescriptorNames),
+                         CaseNameOf<&DescriptorName::label>());
+
+// ---------------------------------------------------------------- links swapped in
+
+// How an output is written while a racer swaps links over its name.
+struct RaceWriter {
+    const char* label;
+    void (*write)(const std::string& name);
+};
+
+void WriteAtOnce(const std::string& name) {
+    FileUtils::ReplacingFile out(name);
+    out.Write("the run's bytes\n", 16);
+    out.Commit();
+}
+
+void WriteHeld(const std::string& name) {
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::ReplacingFile out(name);
+        out.Write("the run's bytes\n", 16);
+        const FileUtils::HoldingReplacements holding(group);
+        out.Commit();
+    }
+    group.PlaceAll();
+}
+
+void WriteInPlace(const std::string& name) {
+    std::string why;
+    int error = 0;
+    const int fd = FileUtils::OpenInPlace(name, &why, &error);
+    if (fd < 0) return;
+    EXPECT_EQ(::write(fd, "the run's bytes\n", 16), 16);
+    ::close(fd);
+}
+
+const RaceWriter kRaceWriters[] = {
+    {"committed at once", &WriteAtOnce},
+    {"held and placed", &WriteHeld},
+    {"opened in place as the transcript is", &WriteInPlace},
+};
+
+void PrintTo(const RaceWriter& w, std::ostream* os) { *os << w.label; }
+
+class LinkSwappedIn : public ::testing::TestWithParam<RaceWriter> {};
+
+// A racer renames the run's own link and another user's over the output's
+// name, up to 100,000 times (or for a few seconds, whichever ends first),
+// while the output is written there again and again: the other user's link
+// is never followed, whichever link a write finds at any of its steps, so
+// the file it leads to keeps its bytes and stays the same file.
+TEST_P(LinkSwappedIn, NeverGetsAByteWrittenThroughAnotherUsersLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a link of another user";
+    TempDir dir;
+    const std::string shared = dir.File("shared"), victims = dir.File("victims");
+    ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(victims.c_str(), 0755), 0);
+    const std::string mine = dir.File("mine.txt"), victim = victims + "/victim.txt";
+    ASSERT_TRUE(WriteFileText(mine, "mine\n"));
+    ASSERT_TRUE(WriteFileText(victim, "the victim's bytes\n"));
+    const ino_t victimInode = NameStandingOf(victim).inode;
+    const std::string name = shared + "/output.txt";
+    ASSERT_EQ(::symlink(mine.c_str(), name.c_str()), 0);
+
+    LinkSwapper racer(name, mine, victim);
+    long writes = 0;
+    do {
+        GetParam().write(name);
+        ++writes;
+    } while (!racer.IsDone());
+    std::string racerFailure;
+    const long swaps = racer.Join(&racerFailure);
+    EXPECT_EQ(racerFailure, "");
+    EXPECT_GT(swaps, 0);
+    EXPECT_EQ(ReadFileText(victim), "the victim's bytes\n") << "after " << swaps << " swaps, " << writes << " writes";
+    EXPECT_EQ(NameStandingOf(victim).inode, victimInode) << "the victim was replaced";
+    for (const auto& e : std::filesystem::directory_iterator(victims))
+        EXPECT_EQ(e.path().filename().string().find(".zxtmp-"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LinkSwappedIn, ::testing::ValuesIn(kRaceWriters), CaseNameOf<&RaceWriter::label>());
 
 }  // namespace

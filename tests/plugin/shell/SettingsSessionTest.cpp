@@ -4,6 +4,7 @@
 // Cancel leave in config.ini and the session store. The stand-in server
 // named in the list is never called.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +45,7 @@ protected:
         const std::string transcript = work.File("transcript.jsonl");
         const Outcome o = RunLayoutHost(cache.Path(), "session --transcript " + Quote(transcript) + " " + Quote(path));
         EXPECT_EQ(0, o.exitCode) << o.err;
+        err = o.err;
         lines.clear();
         std::istringstream in(ReadFileText(transcript));
         for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line, nullptr, false));
@@ -111,7 +113,37 @@ protected:
     HttpRecorder server;
     TempDir cache, work;
     std::vector<json> lines;
+    std::string err;  // the last run's standard error
 };
+
+// A setting that cannot be saved (config.ini is another user's link) is said
+// on standard error and as an event of the transcript, with the file and
+// why; the dialog closes as ever and the file the link leads to stays.
+TEST_F(SettingsSession, ASettingThatCannotBeSavedIsSaidWithTheFileAndWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a link of another user";
+    WriteConfig("localhost");
+    const std::string real = cache.Path() + "/real.ini";
+    fs::rename(ConfigPath(), real);
+    const std::string before = ReadFileText(real);
+    ASSERT_EQ(::symlink(real.c_str(), ConfigPath().c_str()), 0);
+    ASSERT_EQ(::lchown(ConfigPath().c_str(), 65534, 65534), 0);
+    Run("dialog 0x114 ok\nmenu kMTSettingsActionID\n");
+    const std::vector<json> unsaved = Events("setting-not-saved");
+    ASSERT_EQ(2u, unsaved.size()) << err;
+    std::vector<std::string> keys;
+    for (const json& e : unsaved) {
+        keys.push_back(e.value("key", ""));
+        EXPECT_EQ(ConfigPath(), e.value("file", ""));
+        EXPECT_EQ("a symbolic link of another user", e.value("reason", ""));
+    }
+    EXPECT_EQ((std::vector<std::string>{"ProjectFolder", "WebHosts"}), keys);
+    for (const std::string& key : keys)
+        EXPECT_NE(std::string::npos, err.find("layout-host: warning: the setting " + key + " was not saved in " +
+                                              ConfigPath() + ": a symbolic link of another user\n"))
+            << err;
+    EXPECT_EQ(before, ReadFileText(real));
+    EXPECT_TRUE(fs::is_symlink(ConfigPath()));
+}
 
 // ---- the addresses the add dialog takes
 
