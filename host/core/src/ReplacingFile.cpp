@@ -725,11 +725,13 @@ int OpenInPlace(const std::string& path, std::string* why, int* error) {
         if (place.kind == WritePlace::Kind::kRefused) return fail(place.error, place.refusal);
         if (place.descriptor.IsOpen()) return place.descriptor.Release();
         if (place.kind == WritePlace::Kind::kStream) {
-            const int fd = ::open(place.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0) return fail(errno, std::strerror(errno));
+            // a FIFO's wait for its reader ends at the first stop, as every
+            // output's does
+            const int fd = OpenStreamTarget(place.path);
+            if (fd < 0 && errno != ELOOP) return fail(errno, std::strerror(errno));
             struct stat info;
-            if (::fstat(fd, &info) == 0 && IsStream(info)) return fd;
-            ::close(fd);
+            if (fd >= 0 && ::fstat(fd, &info) == 0 && IsStream(info)) return fd;
+            if (fd >= 0) ::close(fd);
             continue;  // something else was put there: judged again
         }
         const int folder = place.folder.IsOpen() ? place.folder.Get() : AT_FDCWD;

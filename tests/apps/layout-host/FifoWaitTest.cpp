@@ -114,4 +114,42 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FifoWithoutReader,
                                     CaseName(std::get<1>(info.param).label);
                          });
 
+// A session's transcript into a FIFO that nobody reads: the session waits
+// for a reader before its first step, says so, and ends at the first stop
+// with the signal's status, nothing sent.
+class TranscriptFifoWithoutReader : public ::testing::TestWithParam<StopSignal> {};
+
+TEST_P(TranscriptFifoWithoutReader, EndsAtTheFirstStop) {
+    const StopSignal& stop = GetParam();
+    TempDir cache, folder;
+    const std::string fifo = folder.File("transcript.jsonl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileText(folder.File("menu.session"), "dump menu\n"));
+    int err[2];
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    HostStart start;
+    start.args = {"--cache-root", cache.Path(), "session", "--transcript", fifo, folder.File("menu.session")};
+    start.err = err[1];
+    StartedHost host(start);
+    ::close(err[1]);
+    ASSERT_TRUE(host.Started());
+    std::string said;
+    const std::string waiting = "layout-host session: waiting for a reader of the FIFO " + fifo + " (Ctrl-C stops)\n";
+    const bool told = StartedHost::ReadUntil(err[0], waiting, 120, &said);
+    EXPECT_TRUE(told) << said;
+    if (told) ::kill(host.Pid(), stop.signal);
+    const int status = host.Wait(told ? 30 : 1, err[0], &said);
+    ::close(err[0]);
+    EXPECT_EQ(ExitCodeOf(status), stop.status) << said;
+    const int read = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(read, 0);
+    char byte;
+    EXPECT_EQ(::read(read, &byte, 1), 0) << "something was sent into the FIFO";
+    ::close(read);
+    EXPECT_NE(said.find("layout-host session: stopped by " + std::string(stop.label)), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TranscriptFifoWithoutReader, ::testing::ValuesIn(kStopSignals),
+                         CaseNameOf<&StopSignal::label>());
+
 }  // namespace
