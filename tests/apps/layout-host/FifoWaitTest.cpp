@@ -13,6 +13,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CaseName.h"
 #include "StartedHost.h"
@@ -58,6 +60,46 @@ using FifoWaitCase = std::tuple<FifoOutput, StopSignal>;
 void PrintTo(const FifoOutput& o, std::ostream* os) { *os << o.label; }
 void PrintTo(const StopSignal& s, std::ostream* os) { *os << s.label; }
 
+// Runs layout-host with the arguments until it tells that it waits for a
+// reader of the FIFO, sends the stop, and checks that it ended with the
+// stop's status and that the FIFO is still one and empty; what it said.
+std::string StopTheWait(std::vector<std::string> args, const std::string& command, const std::string& fifo,
+                        const StopSignal& stop) {
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0) return "no pipe";
+    HostStart start;
+    start.args = std::move(args);
+    start.err = err[1];
+    StartedHost host(start);
+    ::close(err[1]);
+    EXPECT_TRUE(host.Started());
+    // the console's line is the sign that the run waits
+    std::string said;
+    const std::string waiting =
+        "layout-host " + command + ": waiting for a reader of the FIFO " + fifo + " (Ctrl-C stops)\n";
+    const bool told = StartedHost::ReadUntil(err[0], waiting, 120, &said);
+    EXPECT_TRUE(told) << said;
+    if (told) ::kill(host.Pid(), stop.signal);
+    const int status = host.Wait(told ? 30 : 1, err[0], &said);
+    ::close(err[0]);
+    EXPECT_EQ(ExitCodeOf(status), stop.status) << said;
+
+    // no writer ever came: the FIFO is empty, and still a FIFO
+    const int read = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(read, 0);
+    char byte;
+    if (read >= 0) {
+        EXPECT_EQ(::read(read, &byte, 1), 0) << "something was sent into the FIFO";
+        ::close(read);
+    }
+    struct stat info {};
+    EXPECT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_NE(said.find("layout-host " + command + ": stopped by " + std::string(stop.label)), std::string::npos)
+        << said;
+    return said;
+}
+
 class FifoWithoutReader : public ::testing::TestWithParam<FifoWaitCase> {};
 
 TEST_P(FifoWithoutReader, EndsAtTheFirstStopSendingNothing) {
@@ -71,38 +113,11 @@ TEST_P(FifoWithoutReader, EndsAtTheFirstStopSendingNothing) {
                                   "><Documents>\n<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"" +
                                   Filled(output.docFilename, output.name) +
                                   "\"><Pages/></Document>\n</Documents></Book></Books></Project>\n"));
-    int err[2];
-    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    HostStart start;
-    start.args = {"--cache-root", cache.Path(), "publish"};
-    if (output.log) start.args.insert(start.args.end(), {"--log", fifo});
-    start.args.push_back(project.File("project.xml"));
-    start.err = err[1];
-    StartedHost host(start);
-    ::close(err[1]);
-    ASSERT_TRUE(host.Started());
-
-    // the console's line is the sign that the run waits
-    std::string said;
-    const std::string waiting = "layout-host publish: waiting for a reader of the FIFO " + fifo + " (Ctrl-C stops)\n";
-    const bool told = StartedHost::ReadUntil(err[0], waiting, 120, &said);
-    EXPECT_TRUE(told) << said;
-    if (told) ::kill(host.Pid(), stop.signal);
-    const int status = host.Wait(told ? 30 : 1, err[0], &said);
-    ::close(err[0]);
-    EXPECT_EQ(ExitCodeOf(status), stop.status) << said;
-
-    // no writer ever came: the FIFO is empty, and still a FIFO
-    const int read = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(read, 0);
-    char byte;
-    EXPECT_EQ(::read(read, &byte, 1), 0) << "something was sent into the FIFO";
-    ::close(read);
-    struct stat info {};
-    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    std::vector<std::string> args = {"--cache-root", cache.Path(), "publish"};
+    if (output.log) args.insert(args.end(), {"--log", fifo});
+    args.push_back(project.File("project.xml"));
+    const std::string said = StopTheWait(std::move(args), "publish", fifo, stop);
     // a stop, named with the output it left, not an error
-    EXPECT_NE(said.find("layout-host publish: stopped by " + std::string(stop.label)), std::string::npos) << said;
     EXPECT_NE(said.find("not finished, so not written: " + std::string(output.name)), std::string::npos) << said;
     EXPECT_EQ(said.find(": error: "), std::string::npos) << said;
 }
@@ -125,28 +140,8 @@ TEST_P(TranscriptFifoWithoutReader, EndsAtTheFirstStop) {
     const std::string fifo = folder.File("transcript.jsonl");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_TRUE(WriteFileText(folder.File("menu.session"), "dump menu\n"));
-    int err[2];
-    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    HostStart start;
-    start.args = {"--cache-root", cache.Path(), "session", "--transcript", fifo, folder.File("menu.session")};
-    start.err = err[1];
-    StartedHost host(start);
-    ::close(err[1]);
-    ASSERT_TRUE(host.Started());
-    std::string said;
-    const std::string waiting = "layout-host session: waiting for a reader of the FIFO " + fifo + " (Ctrl-C stops)\n";
-    const bool told = StartedHost::ReadUntil(err[0], waiting, 120, &said);
-    EXPECT_TRUE(told) << said;
-    if (told) ::kill(host.Pid(), stop.signal);
-    const int status = host.Wait(told ? 30 : 1, err[0], &said);
-    ::close(err[0]);
-    EXPECT_EQ(ExitCodeOf(status), stop.status) << said;
-    const int read = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(read, 0);
-    char byte;
-    EXPECT_EQ(::read(read, &byte, 1), 0) << "something was sent into the FIFO";
-    ::close(read);
-    EXPECT_NE(said.find("layout-host session: stopped by " + std::string(stop.label)), std::string::npos) << said;
+    StopTheWait({"--cache-root", cache.Path(), "session", "--transcript", fifo, folder.File("menu.session")}, "session",
+                fifo, stop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TranscriptFifoWithoutReader, ::testing::ValuesIn(kStopSignals),
