@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 
 #include "HostCommandWords.h"
@@ -20,14 +21,20 @@ bool ParseNumber(const std::string& text, uint32& out) {
     return true;
 }
 
-// The words of "help [--] [COMMAND]": "help COMMAND" is "COMMAND --help"
-// (what follows COMMAND is dropped), as "help -- COMMAND" is; "help help"
-// and "help --help" are "help --help", help's own; "help" alone (or
-// "help --") stays "help", the usage.
+// The words of "help [--] [COMMAND]": "help COMMAND" is "COMMAND --help",
+// as "help -- COMMAND" is; "help help" and "help --help" are "help --help",
+// help's own; "help" alone (or "help --") stays "help", the usage. More
+// than one word after it stays "help" with those words after "--", which
+// help refuses as wrong use.
 std::vector<std::string> ReadHelpWords(const std::vector<std::string>& words) {
     const bool ended = words.size() > 1 && words[1] == "--";
     const size_t at = ended ? 2 : 1;
     if (at >= words.size()) return {"help"};
+    if (words.size() > at + 1) {
+        std::vector<std::string> more = {"help", "--"};
+        more.insert(more.end(), words.begin() + static_cast<std::ptrdiff_t>(at), words.end());
+        return more;
+    }
     const std::string& name = words[at];
     if (name == "help" || (!ended && (name == "--help" || name == "-h"))) return {"help", "--help"};
     return {name, "--help"};

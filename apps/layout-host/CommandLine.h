@@ -28,7 +28,8 @@ struct LayoutHostCommandLine {
 // command's own; --help and --version end the options. An empty value
 // (of --cache-root, --product, --plugin or --locale) is wrong use, as a
 // missing one is. "help -- NAME" reads as "help NAME", and "help help" (or
-// "help --help") as "help --help", help's own.
+// "help --help") as "help --help", help's own; "help" with more than one
+// word after it as "help -- WORDS", which help refuses.
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 // The C library's tunables (the value of GLIBC_TUNABLES, "" when unset)

@@ -69,7 +69,7 @@ const CommandEntry kHelpCommand = {
     nullptr,
     nullptr,
     "Exit status: 0 printed, 1 the output could not be written whole, 2 wrong use (a command\n"
-    "that layout-host does not know).\n"};
+    "that layout-host does not know, or more than one).\n"};
 
 // The host's commands and the plug-in's, in the order of their "order"
 // (the host's first among equals). A plug-in command named like one of the
@@ -194,9 +194,9 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
     };
     if (!command && declarationsRead) return unknown();
     rest.erase(rest.begin());
-    // The host's own commands' help ("help" has no other words: the
-    // command line makes "help help" "help --help"); given a value it is
-    // wrong use, as any option given one.
+    // The host's own commands' help (the command line makes "help help"
+    // "help --help"); given a value it is wrong use, as any option given
+    // one.
     if (command && (command->run || command->runHost || command == &kHelpCommand)) {
         HostCommandWords::WordReader first(rest);
         if (first.Next() && first.IsOption() && (first.GetWord() == "--help" || first.GetWord() == "-h")) {
@@ -208,6 +208,13 @@ int RunCommandLine(int argc, char** argv, std::string* commandName) {
             PrintHostCommandHelp(std::cout, *command);
             return 0;
         }
+    }
+    // "help" with more than one word after it (the command line puts them
+    // after "--"): wrong use, as a word too many is to any command
+    if (command == &kHelpCommand) {
+        std::cerr << "layout-host help: one command only\n";
+        PrintHostCommandUsage(std::cerr, command->decl);
+        return 2;
     }
 
     // The cache root, wherever it comes from, is checked before anything

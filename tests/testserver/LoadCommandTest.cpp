@@ -952,7 +952,9 @@ TEST_P(StaleFileTest, IsRemovedWhenItCannotBeFetchedAgain) {
     const fs::path folder = ProjectFolder();
     const std::string path = (folder / c.file).string();
     ASSERT_TRUE(fs::is_regular_file(path));
-    if (!c.recorded) ASSERT_EQ(0, ::removexattr(path.c_str(), "user.zantrix.download"));
+    if (!c.recorded) {
+        ASSERT_EQ(0, ::removexattr(path.c_str(), "user.zantrix.download"));
+    }
     std::set<std::string> expected = NamesIn(folder);  // but the file
     expected.erase(c.file);
     if (c.master)

@@ -10,7 +10,8 @@
 // password typed at the prompt, 2 for wrong use, 3 when the run logged an
 // error entry; 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped it,
 // 131 when SIGQUIT stopped the prompt. Any other signal that ends or stops
-// the process at the prompt does so with the terminal's settings back.
+// the process at the prompt and that a process can catch does so with the
+// terminal's settings back.
 //
 // The password is the first line of --password-file, else it is asked for
 // on the terminal (without echo), else read from standard input; it is
@@ -81,23 +82,42 @@ int Usage(std::ostream& err, const std::string& message) {
 }
 
 // The signals the prompt takes while the terminal is silent: every one
-// whose default action ends or stops the process, so that none leaves the
-// terminal silent. The stop signals (HostStop; SIGQUIT among them while the
-// terminal is silent) end the prompt as a stop of the command; those that
-// stop the process (Ctrl-Z, SIGTTIN, SIGTTOU) stop it once the terminal has
-// its settings back; the others (a time limit's SIGALRM, a CPU limit's
-// SIGXCPU, a user's SIGUSR1, ...) end it as they would have, once the
-// terminal has its settings back. They are held while the terminal is
-// silent and let in only while the prompt waits for a key.
+// whose default action ends or stops the process and that a process can
+// take, so that none leaves the terminal silent. The stop signals
+// (HostStop; SIGQUIT among them while the terminal is silent) end the
+// prompt as a stop of the command; those that stop the process (Ctrl-Z,
+// SIGTTIN, SIGTTOU) stop it once the terminal has its settings back; the
+// others end it as they would have, once the terminal has its settings
+// back: a time limit's SIGALRM, a CPU limit's SIGXCPU, a user's SIGUSR1, a
+// closed pipe's SIGPIPE, the real-time signals (SIGRTMIN to SIGRTMAX, those
+// the C library leaves to programs), and those of a fault sent to the
+// process. SIGXFSZ is none of them: the host ignores it (HostStop), so that
+// a write past the file size limit fails. They are held while the terminal
+// is silent and let in only while the prompt waits for a key.
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int kSuspendSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-const int kEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+const int kEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                              SIGPROF, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Those the system raises for a fault of the program (and abort()'s): a
+// sanitizer (or a crash reporter) may handle them, and the prompt takes
+// them from it while the terminal is silent. Held there, a fault of the
+// prompt itself still ends the process by the default action.
+const int kFaultSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP};
+
+// Each signal that ends the process by its default action and is no stop
+// of the command.
+template <class Each>
+void ForEachEndingSignal(const Each& each) {
+    for (int signal : kEndingSignals) each(signal);
+    for (int signal : kFaultSignals) each(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
 
 template <class Each>
 void ForEachPromptSignal(const Each& each) {
     for (int signal : kStopSignals) each(signal);
     for (int signal : kSuspendSignals) each(signal);
-    for (int signal : kEndingSignals) each(signal);
+    ForEachEndingSignal(each);
 }
 
 sigset_t PromptSignals() {
@@ -144,13 +164,23 @@ void OnEndingSignal(int signal) {
     gEndingSignal.compare_exchange_strong(none, signal);
 }
 
+bool IsFaultSignal(int signal) {
+    for (int fault : kFaultSignals)
+        if (fault == signal) return true;
+    return false;
+}
+
 // Takes the signal with the handler while the prompt has the terminal,
 // when it does its default action now: one that is ignored (as a shell may
-// leave it to a job) or handled elsewhere is left as it is. The others
-// wait while the handler runs, as they wait for each other.
+// leave it to a job) is left as it is, and so is one handled elsewhere but
+// for a fault's (kFaultSignals). The others wait while the handler runs,
+// as they wait for each other.
 void TakeSignal(PromptTerminal& terminal, int signal, void (*handler)(int)) {
     struct sigaction now {};
-    if (sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL) return;
+    if (sigaction(signal, nullptr, &now) != 0) return;
+    const bool handled = (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL;
+    const bool ignored = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+    if (ignored || (handled && !IsFaultSignal(signal))) return;
     struct sigaction ours {};
     ours.sa_handler = handler;
     ours.sa_mask = PromptSignals();
@@ -256,7 +286,7 @@ PasswordEnd ReadPassword(const std::string& user, const std::string& url, std::s
         gSuspendSignal.store(0);
         gEndingSignal.store(0);
         for (int signal : kSuspendSignals) TakeSignal(prompt, signal, &OnSuspendSignal);
-        for (int signal : kEndingSignals) TakeSignal(prompt, signal, &OnEndingSignal);
+        ForEachEndingSignal([&prompt](int signal) { TakeSignal(prompt, signal, &OnEndingSignal); });
         gPromptTerminal = &prompt;
         SilenceTerminal(prompt);
     }

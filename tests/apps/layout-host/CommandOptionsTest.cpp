@@ -145,7 +145,7 @@ const char kHelpOfHelp[] =
     "usage: layout-host help [COMMAND]\n"
     "print the usage of layout-host, or what COMMAND takes and does\n"
     "Exit status: 0 printed, 1 the output could not be written whole, 2 wrong use (a command\n"
-    "that layout-host does not know).\n";
+    "that layout-host does not know, or more than one).\n";
 
 const AnswerCase kAnswerCases[] = {
     {"the help option given a value", "--help=1", 2, "", nullptr, "layout-host: --help takes no value\n", ""},
@@ -182,6 +182,17 @@ const AnswerCase kAnswerCases[] = {
     {"the help option of help", "help --help", 0, kHelpOfHelp, nullptr, "", ""},
     {"help of a command after the end of the options", "help -- publish", 0, nullptr, "help publish", "", ""},
     {"help of a host command after the end of the options", "help -- info", 0, nullptr, "info --help", "", ""},
+    // a word more after help's command is wrong use, as a word too many to any command
+    {"help of a command and a word more", "help publish extra", 2, "", nullptr, "layout-host help: one command only\n",
+     "usage: layout-host help [COMMAND]\n"},
+    {"help of a host command and a word more", "help info extra", 2, "", nullptr,
+     "layout-host help: one command only\n", "usage: layout-host help [COMMAND]\n"},
+    {"help of two commands after the end of the options", "help -- load publish", 2, "", nullptr,
+     "layout-host help: one command only\n", "usage: layout-host help [COMMAND]\n"},
+    {"help of help and a word more", "help help extra", 2, "", nullptr, "layout-host help: one command only\n",
+     "usage: layout-host help [COMMAND]\n"},
+    {"help of a help option and a word more", "help --help extra", 2, "", nullptr,
+     "layout-host help: one command only\n", "usage: layout-host help [COMMAND]\n"},
 };
 
 class CommandAnswersTest : public ::testing::TestWithParam<AnswerCase> {};

@@ -3,7 +3,8 @@
 // off, a stop signal (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP; a second one at
 // once) ends it at once with the stop's status, the end of input (Ctrl-D)
 // says that no password was typed, any other signal that ends a process
-// (SIGALRM, SIGUSR1, ...) ends it as it would, Ctrl-Z, SIGTTIN and SIGTTOU
+// and can be caught (SIGALRM, SIGUSR1, a fault's SIGSEGV sent to it, the
+// real-time ones, ...) ends it as it would, Ctrl-Z, SIGTTIN and SIGTTOU
 // stop it with the terminal as it was and it takes the terminal again when
 // it goes on, and every way out gives the terminal its settings back.
 #include <gtest/gtest.h>
@@ -58,6 +59,20 @@ const PromptCase kPromptCases[] = {
     {"SIGPROF", "", {SIGPROF}, -1, "9/: \r\n", SIGPROF},
     {"SIGALRM after a part of the password", "sec", {SIGALRM}, -1, "9/: \r\n", SIGALRM},
     {"SIGUSR1 twice", "", {SIGUSR1, SIGUSR1}, -1, "9/: \r\n", SIGUSR1},
+    {"SIGPIPE", "", {SIGPIPE}, -1, "9/: \r\n", SIGPIPE},
+    {"SIGIO", "", {SIGIO}, -1, "9/: \r\n", SIGIO},
+    {"SIGPWR", "", {SIGPWR}, -1, "9/: \r\n", SIGPWR},
+    {"SIGSTKFLT", "", {SIGSTKFLT}, -1, "9/: \r\n", SIGSTKFLT},
+    // those of a fault, sent to the process: a sanitizer's handler of
+    // them (this build's) is no reason to leave the terminal silent
+    {"SIGABRT", "", {SIGABRT}, -1, "9/: \r\n", SIGABRT},
+    {"SIGBUS", "", {SIGBUS}, -1, "9/: \r\n", SIGBUS},
+    {"SIGFPE", "", {SIGFPE}, -1, "9/: \r\n", SIGFPE},
+    {"SIGILL", "", {SIGILL}, -1, "9/: \r\n", SIGILL},
+    {"SIGSEGV", "", {SIGSEGV}, -1, "9/: \r\n", SIGSEGV},
+    {"SIGSYS", "", {SIGSYS}, -1, "9/: \r\n", SIGSYS},
+    {"SIGTRAP", "", {SIGTRAP}, -1, "9/: \r\n", SIGTRAP},
+    {"SIGSEGV after a part of the password", "sec", {SIGSEGV}, -1, "9/: \r\n", SIGSEGV},
 };
 
 // The host's terminal: a pseudo-terminal, the test on its other side.
@@ -108,29 +123,48 @@ protected:
         EXPECT_EQ(fBefore.c_lflag, now.c_lflag);
         EXPECT_TRUE(now.c_lflag & ECHO);
     }
+
+    // The prompt's end: the keys typed and the signals sent, at once.
+    void ExpectEndsAtOnceWithTheTerminalAsItWas(const PromptCase& c) const {
+        TempDir cache;
+        StartedHost host(PromptingLoad(cache));
+        ASSERT_TRUE(host.Started());
+        std::string shown;
+        ASSERT_NO_FATAL_FAILURE(WaitForSilentPrompt(300, &shown));
+
+        ASSERT_NO_FATAL_FAILURE(Type(c.keys));
+        for (int signal : c.signals) ::kill(host.Pid(), signal);
+        // at once: well within the bound, which only a prompt that goes on waiting reaches
+        const int status = host.Wait(60, fMaster, &shown);
+        EXPECT_EQ(c.exitCode, ExitCodeOf(status)) << shown;
+        EXPECT_EQ(c.endedBy, status >= 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0) << shown;
+        ExpectSettingsBack();
+        EXPECT_NE(std::string::npos, shown.find(c.says)) << shown;
+    }
 };
 
 class PasswordPromptTest : public OnTerminal, public ::testing::WithParamInterface<PromptCase> {};
 
-TEST_P(PasswordPromptTest, EndsAtOnceWithTheTerminalAsItWas) {
-    const PromptCase& c = GetParam();
-    TempDir cache;
-    StartedHost host(PromptingLoad(cache));
-    ASSERT_TRUE(host.Started());
-    std::string shown;
-    ASSERT_NO_FATAL_FAILURE(WaitForSilentPrompt(300, &shown));
-
-    ASSERT_NO_FATAL_FAILURE(Type(c.keys));
-    for (int signal : c.signals) ::kill(host.Pid(), signal);
-    // at once: well within the bound, which only a prompt that goes on waiting reaches
-    const int status = host.Wait(60, fMaster, &shown);
-    EXPECT_EQ(c.exitCode, ExitCodeOf(status)) << shown;
-    EXPECT_EQ(c.endedBy, status >= 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0) << shown;
-    ExpectSettingsBack();
-    EXPECT_NE(std::string::npos, shown.find(c.says)) << shown;
-}
+TEST_P(PasswordPromptTest, EndsAtOnceWithTheTerminalAsItWas) { ExpectEndsAtOnceWithTheTerminalAsItWas(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PasswordPromptTest, ::testing::ValuesIn(kPromptCases), CaseNameOf<&PromptCase::label>());
+
+// Each real-time signal a program may use (SIGRTMIN to SIGRTMAX, which the
+// C library tells at run time) ends the process as it would, once the
+// terminal has its settings back.
+class RealTimeSignalPromptTest : public OnTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RealTimeSignalPromptTest, EndsAtOnceWithTheTerminalAsItWas) {
+    const int signal = GetParam();
+    ExpectEndsAtOnceWithTheTerminalAsItWas({"", "", {signal}, -1, "9/: \r\n", signal});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RealTimeSignalPromptTest, ::testing::Range(SIGRTMIN, SIGRTMAX + 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             if (info.param == SIGRTMAX) return std::string("SIGRTMAX");
+                             return info.param == SIGRTMIN ? std::string("SIGRTMIN")
+                                                           : "SIGRTMIN_plus_" + std::to_string(info.param - SIGRTMIN);
+                         });
 
 // Ctrl-Z (or SIGTSTP), and SIGTTIN or SIGTTOU (which stop a job of the
 // background that reads or sets its terminal) at the prompt stop the

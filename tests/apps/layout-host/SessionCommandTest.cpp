@@ -417,7 +417,9 @@ TEST_P(TranscriptName, KeepsWhatStandsThere) {
         return;
     }
     EXPECT_EQ(0, o.exitCode) << o.err;
-    if (reader) EXPECT_EQ(0u, read.rfind("{", 0)) << read;
+    if (reader) {
+        EXPECT_EQ(0u, read.rfind("{", 0)) << read;
+    }
     if (c.outcome == StandingCase::kThrough)
         EXPECT_EQ(0u, ReadFileText(mine).rfind("{", 0)) << ReadFileText(mine);
     else

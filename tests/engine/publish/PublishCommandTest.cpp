@@ -1312,7 +1312,9 @@ TEST_P(PublishOutputName, KeepsWhatStandsThere) {
         return;
     }
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    if (reader) EXPECT_EQ(read.rfind(option.begins, 0), 0u) << "the FIFO's reader got: " << read.substr(0, 64);
+    if (reader) {
+        EXPECT_EQ(read.rfind(option.begins, 0), 0u) << "the FIFO's reader got: " << read.substr(0, 64);
+    }
     if (c.outcome == StandingCase::kThrough)
         EXPECT_EQ(ReadFileText(mine).rfind(option.begins, 0), 0u) << "the link's file was not written";
     else

@@ -86,7 +86,9 @@ TEST_P(OutputName, KeepsWhatStandsThere) {
         EXPECT_TRUE(committed) << failure;
         EXPECT_EQ(failure, "");
     }
-    if (reader) EXPECT_EQ(read, kNew) << "the FIFO's reader got other bytes";
+    if (reader) {
+        EXPECT_EQ(read, kNew) << "the FIFO's reader got other bytes";
+    }
     if (c.outcome == StandingCase::kThrough) {
         // replaced whole, beside itself
         EXPECT_EQ(ReadFileText(mine), kNew);

@@ -968,7 +968,9 @@ TEST_P(SwappedInTest, AFailedDownloadKeepsTheFileAnotherRunFinishedMeanwhile) {
     const SwappedInCase& c = GetParam();
     const std::string target = dir.File(c.file);
     const std::string finished = dir.File("finished-by-another-run");
-    if (c.earlier) ASSERT_TRUE(WriteFileText(target, "stale"));
+    if (c.earlier) {
+        ASSERT_TRUE(WriteFileText(target, "stale"));
+    }
     ASSERT_TRUE(WriteFileText(finished, "finished by another run"));
     ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(finished)));
     // the other run's file takes the name while the request is answered
@@ -978,7 +980,9 @@ TEST_P(SwappedInTest, AFailedDownloadKeepsTheFileAnotherRunFinishedMeanwhile) {
         return reply;
     });
     MTDownloadFile ahead;
-    if (c.madeAhead) ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(target)) && ahead.IsAtTarget());
+    if (c.madeAhead) {
+        ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(target)) && ahead.IsAtTarget());
+    }
     EXPECT_FALSE(
         transfer.Download(PMString(server.BaseURL() + "f"), IDFile(target), nullptr, c.madeAhead ? &ahead : nullptr));
     EXPECT_EQ(1u, server.RequestCount());
@@ -1089,7 +1093,9 @@ TEST_P(RefusedAddressTest, IsAFailedTransfer) {
                  {"picture.jpg", true, true}};
     for (const auto& f : files) {
         ASSERT_TRUE(WriteFileText(dir.File(f.file), "earlier"));
-        if (f.recorded) ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File(f.file))));
+        if (f.recorded) {
+            ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File(f.file))));
+        }
         EXPECT_FALSE(transfer.Download(PMString(GetParam().address.c_str()), PMString(dir.File(f.file)))) << f.file;
         EXPECT_EQ(f.stays, fs::exists(fs::symlink_status(dir.File(f.file)))) << f.file;
     }
@@ -1513,7 +1519,9 @@ TEST_P(StaleLinkTest, AMasterGoesAndACutPictureStays) {
     ASSERT_TRUE(WriteFileText(dir.File("cut.png"), "a picture as downloaded"));
     ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("cut.png"))));
     ASSERT_TRUE(WriteFileText(dir.File("cut.png"), "a picture cut"));  // shorter, in place: it could be cut
-    if (GetParam().recorded) ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("m.indd"))));
+    if (GetParam().recorded) {
+        ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File("m.indd"))));
+    }
     Run("<B MasterFilename=\"m.indd\"/><I LowResSrc=\"cut.png\"/><I LowResSrc=\"gone.png\"/>", 0);
     EXPECT_EQ((std::vector<std::string>{std::string(kHandler) + "m.indd", std::string(kHandler) + "cut.png",
                                         std::string(kHandler) + "gone.png"}),
