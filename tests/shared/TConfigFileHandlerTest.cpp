@@ -376,13 +376,13 @@ TEST_P(ConfigUnsaved, IsToldWithTheFileAndWhy) {
     } else if (standing == "fifo") {
         ASSERT_EQ(::mkfifo(fPath.c_str(), 0600), 0);
     }
-    if (c.openedAfter) EXPECT_FALSE(handler.OpenConfig(PMString(fPath)));
+    if (c.openedAfter) { EXPECT_FALSE(handler.OpenConfig(PMString(fPath))); }
     FileUtils::SetUnsavedSettingReceiver(&NoteUnsaved);
     EXPECT_FALSE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("b")));
     std::string why = c.why;
     if (const size_t at = why.find("REAL"); at != std::string::npos) why.replace(at, 4, real);
     EXPECT_EQ(gUnsaved, std::vector<std::string>{fPath + " | WebHosts | " + why});
-    if (standing == "othersLink") EXPECT_EQ(ReadFileText(real), "WebHosts=a\n");
+    if (standing == "othersLink") { EXPECT_EQ(ReadFileText(real), "WebHosts=a\n"); }
     EXPECT_FALSE(Exists(fPath + "temp"));
     EXPECT_FALSE(Exists(real + "temp"));
     EXPECT_EQ(Exists(fPath), standing != "none");

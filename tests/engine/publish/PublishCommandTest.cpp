@@ -1434,7 +1434,7 @@ TEST_P(PublishLogDescriptor, IsWrittenIntoAsTheShellOpenedIt) {
     }
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(text.find(fProject.File("a.indd") + ";" + fProject.File("out.pdf") + ";\n"), std::string::npos) << text;
-    if (std::string(c.redirect).find(">>") != std::string::npos) EXPECT_EQ(text.rfind("the earlier line\n", 0), 0u);
+    if (std::string(c.redirect).find(">>") != std::string::npos) { EXPECT_EQ(text.rfind("the earlier line\n", 0), 0u); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PublishLogDescriptor, ::testing::ValuesIn(kLogDescriptorCases),

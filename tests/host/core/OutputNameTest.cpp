@@ -298,7 +298,7 @@ TEST_P(ProcessDescriptor, IsWrittenIntoAsItIsOpen) {
         ASSERT_TRUE(WriteFileText(file, "earlier\n"));
         fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | (kind == DescriptorKind::kAppended ? O_APPEND : O_TRUNC));
         ASSERT_GE(fd, 0);
-        if (kind == DescriptorKind::kWrittenBefore) ASSERT_EQ(::write(fd, "before\n", 7), 7);
+        if (kind == DescriptorKind::kWrittenBefore) { ASSERT_EQ(::write(fd, "before\n", 7), 7); }
     }
     const ino_t inode = NameStandingOf(file).inode;
     const std::string name = MakeDescriptorName(c, fd, dir.Path());
@@ -316,7 +316,7 @@ TEST_P(ProcessDescriptor, IsWrittenIntoAsItIsOpen) {
         committed = out.Commit();
         EXPECT_EQ(out.GetFailure(), "");
     }
-    if (held && committed) EXPECT_TRUE(group.PlaceAll()) << group.GetFailure();
+    if (held && committed) { EXPECT_TRUE(group.PlaceAll()) << group.GetFailure(); }
     EXPECT_TRUE(committed);
     // the descriptor is still the caller's, at the offset after the bytes
     EXPECT_EQ(::write(fd, "after\n", 6), 6);
@@ -333,7 +333,7 @@ TEST_P(ProcessDescriptor, IsWrittenIntoAsItIsOpen) {
         EXPECT_EQ(ReadFileText(file), before + kDescriptorBytes + "after\n");
         EXPECT_EQ(NameStandingOf(file).inode, inode) << "the file was replaced";
     }
-    if (c.link) EXPECT_EQ(NameStandingOf(name).type, static_cast<mode_t>(S_IFLNK));
+    if (c.link) { EXPECT_EQ(NameStandingOf(name).type, static_cast<mode_t>(S_IFLNK)); }
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(e.path().filename().string().find(".zxtmp-"), std::string::npos) << e.path();
 }
