@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -206,15 +207,6 @@ long long StatusBytes(pid_t pid, const char* key) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + std::strlen(key)) * 1024;
     return -1;
-}
-
-size_t OpenDescriptors(pid_t pid) {
-    std::error_code error;
-    size_t open = 0;
-    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
-         it.increment(error))
-        ++open;
-    return open;
 }
 
 // Waits up to a minute for the condition; whether it came.
@@ -387,7 +379,7 @@ int ConnectOneOfMany(int port, size_t i) {
 Wave RunWave(const ServerProgram& server) {
     Wave wave;
     const std::string head = UnendedHead();
-    const size_t descriptors = OpenDescriptors(server.pid);
+    const size_t descriptors = CountOpenDescriptors(server.pid);
     std::ofstream("/proc/" + std::to_string(server.pid) + "/clear_refs") << "5";
     const long long before = StatusBytes(server.pid, "VmRSS:");
     long long peak = before;
@@ -410,7 +402,7 @@ Wave RunWave(const ServerProgram& server) {
     }
     const bool closed = Eventually([&] {
         sample();
-        return OpenDescriptors(server.pid) <= descriptors;
+        return CountOpenDescriptors(server.pid) <= descriptors;
     });
     sample();
     std::this_thread::sleep_for(std::chrono::milliseconds(kPlaceThreadsEndMs));

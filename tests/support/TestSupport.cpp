@@ -148,3 +148,12 @@ long long HeapInUse() {
     return -1;
 #endif
 }
+
+size_t CountOpenDescriptors(int pid) {
+    std::error_code error;
+    size_t open = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error))
+        ++open;
+    return open;
+}

@@ -45,6 +45,9 @@ struct Outcome {
 // runner: a command that runs the host ("setpriv ... "), "" for none.
 Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "",
                       int limitSeconds = 0, const std::string& runner = "");
+// How many descriptors the process holds open (its /proc/PID/fd); 0 when
+// they cannot be read.
+size_t CountOpenDescriptors(int pid);
 // The text as one word for the shell.
 std::string Quote(const std::string& s);
 // The user and group whom permissions bind, for the tests that run the

@@ -1133,16 +1133,6 @@ bool ResetResidentPeak(pid_t pid) {
     return clear.good();
 }
 
-// The descriptors the process holds open.
-size_t OpenDescriptors(pid_t pid) {
-    std::error_code error;
-    size_t open = 0;
-    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
-         it.increment(error))
-        ++open;
-    return open;
-}
-
 // How many connections wait to be accepted at the loopback port, by its
 // listening socket's line in /proc/net/tcp; -1 when none listens there.
 long ListenQueue(int port) {
@@ -1267,7 +1257,7 @@ TEST(ServerProgramTest, HeadsOfManyConnectionsThatCloseGrowItByItsReadAheadBound
     ASSERT_GT(port, 0) << ReadFileText(work.File("stderr"));
     ClientThatCalled(port, work)->LogOut();
     const std::string head = UnendedHead();
-    const size_t descriptors = OpenDescriptors(pid);
+    const size_t descriptors = CountOpenDescriptors(pid);
     ResetResidentPeak(pid);
     const long long before = ResidentBytes(pid);
     ASSERT_GT(before, 0);
@@ -1288,8 +1278,8 @@ TEST(ServerProgramTest, HeadsOfManyConnectionsThatCloseGrowItByItsReadAheadBound
     // Done once it has closed every one of them.
     EXPECT_TRUE(Eventually([&] {
         sample();
-        return OpenDescriptors(pid) <= descriptors;
-    })) << OpenDescriptors(pid)
+        return CountOpenDescriptors(pid) <= descriptors;
+    })) << CountOpenDescriptors(pid)
         << " descriptors open, " << descriptors << " before";
     sample();
     RecordProperty("grownAtThePeakKiB", std::to_string((peak - before) / 1024));
