@@ -31,7 +31,11 @@
 // process killed outright are found by the next run in their folder by their
 // names (RemoveLeftTemporaryFiles).
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -89,9 +93,10 @@ struct WritePlace {
     // error number that stands for them
     std::string refusal;
     int error = 0;
-    // for kReplace: the folder `path` stands in, held open (O_PATH) since
-    // the walk looked the name up in it, and the name in it; the file is
-    // made, renamed, opened there, never by `path` again. Not open when
+    // for kReplace, and kStream into a device or FIFO: the folder `path`
+    // stands in, held open (O_PATH) since the walk looked the name up in
+    // it, and the name in it; the file is made, renamed, opened there, never
+    // by `path` again. Not open when
     // the folder cannot be opened or the path names no file in one ("/",
     // "dir/."): the write then goes by `path` and fails as the system says.
     HeldDescriptor folder;
@@ -100,20 +105,22 @@ struct WritePlace {
     // entry of /proc/self/fd, as /dev/stdout and /dev/fd/N lead there): a
     // duplicate of that descriptor, written into as a shell redirection
     // writes into it (at its own offset, appended when it appends; a pipe
-    // takes the bytes); not open for a device or FIFO, opened by `path`
+    // takes the bytes); not open for a device or FIFO, opened by `name` in
+    // `folder`
     HeldDescriptor descriptor;
 };
 WritePlace FindWritePlace(const std::string& path);
 
-// Opens the device or FIFO at the path for writing, as a shell redirection
-// opens it (never through a link at the name), with one difference: a FIFO
+// Opens the device or FIFO of the name in the folder (a descriptor, or
+// AT_FDCWD) for writing, as a shell redirection opens it (never through a
+// link at the name); `path` names it in words. With one difference: a FIFO
 // that no reader has open is waited for in short steps, not in a blocking
 // open, so that the first stop signal ends the wait (ECANCELED, nothing
 // opened nor sent; HostStop::NoteOutputStopped), and after a second of it
 // the console says so (HostStop::TellWaiting, "waiting for a reader of the
 // FIFO PATH (Ctrl-C stops)"). The descriptor, blocking as a redirection's,
 // or -1 with errno.
-int OpenStreamTarget(const std::string& path);
+int OpenStreamTarget(int folder, const std::string& name, const std::string& path);
 
 // Opens the file the rule leads the path to for writing as it goes, as a
 // shell redirection opens it (a file created or emptied in place, a device
@@ -343,7 +350,9 @@ private:
         size_t note;
         std::string place;          // where it goes: the target, or the file its links lead to
         int stream = -1;            // for a device or FIFO target: its bytes' file of memory
-        HeldDescriptor folder;      // the folder of place, held from the walk (not open: by paths)
+        // the folder of place, held from the walk (none, or not open: by paths); one descriptor
+        // for all the held targets of a folder (Hold), so that a group of thousands keeps a few
+        std::shared_ptr<HeldDescriptor> folder;
         std::string name;           // place's name in it
         size_t nameAt = 0;          // where the temporary file's name begins in its path
         HeldDescriptor into;        // a descriptor of the process the stream goes into
@@ -352,8 +361,11 @@ private:
         size_t leader = kNoLeader;  // the place in fHeld of the target it is tied to
     };
     // Takes the committed temporary file of the target (and its note), or
-    // the file of memory of a stream target (stream >= 0).
+    // the file of memory of a stream target (stream >= 0); its folder's
+    // descriptor is the one held for that folder already, when there is one.
     void Hold(Held&& taken);
+    // The descriptor of the held target's folder; AT_FDCWD when it has none.
+    static int FolderOf(const Held& held);
     void Remove(Held& held);
     // Puts the held file in place (a rename, or its bytes poured into a
     // stream): 0, or the error number.
@@ -364,6 +376,8 @@ private:
     std::vector<Held> fHeld;
     // where each target stands in fHeld: a run holds hundreds
     std::unordered_map<std::string, size_t> fPlaceOf;
+    // the folders' descriptors the held targets share, by device and inode
+    std::map<std::pair<dev_t, ino_t>, std::weak_ptr<HeldDescriptor>> fFolders;
     std::string fFailure;
     std::vector<std::pair<std::string, std::string>> fFailures;
 };

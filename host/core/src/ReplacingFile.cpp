@@ -433,11 +433,12 @@ int PourBytes(int bytes, int fd) {
     return error;
 }
 
-// Pours the bytes of the file of memory into the device or FIFO at the
-// path, opened as OpenStreamTarget opens it, never through a link nor into
-// anything else swapped in meanwhile: 0, or the error number.
-int PourInto(int bytes, const std::string& place) {
-    const int fd = FileUtils::OpenStreamTarget(place);
+// Pours the bytes of the file of memory into the device or FIFO of the
+// name in the folder (AT_FDCWD: the place's path), opened as
+// OpenStreamTarget opens it, never through a link nor into anything else
+// swapped in meanwhile: 0, or the error number.
+int PourInto(int bytes, int folder, const std::string& name, const std::string& place) {
+    const int fd = FileUtils::OpenStreamTarget(folder, folder == AT_FDCWD ? place : name, place);
     if (fd < 0) return errno;
     struct stat info;
     int error = ::fstat(fd, &info) != 0 ? errno : IsStream(info) ? 0 : EPERM;
@@ -448,8 +449,9 @@ int PourInto(int bytes, const std::string& place) {
 
 // Pours the bytes of a stream target into the descriptor of the process it
 // goes into (`into`, open), or else into the device or FIFO at its place.
-int PourStream(int bytes, const FileUtils::HeldDescriptor& into, const std::string& place) {
-    return into.IsOpen() ? PourBytes(bytes, into.Get()) : PourInto(bytes, place);
+int PourStream(int bytes, const FileUtils::HeldDescriptor& into, int folder, const std::string& name,
+               const std::string& place) {
+    return into.IsOpen() ? PourBytes(bytes, into.Get()) : PourInto(bytes, folder, name, place);
 }
 
 // The name after the path's last '/' (the whole path without one).
@@ -495,7 +497,7 @@ std::atomic<FileUtils::UnsavedSettingReceiver> gUnsavedSetting{nil};
 
 namespace FileUtils {
 
-int OpenStreamTarget(const std::string& place) {
+int OpenStreamTarget(int folder, const std::string& name, const std::string& place) {
     constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     // A FIFO without a reader refuses an open that does not wait (ENXIO):
     // its reader is waited for in short steps, each looking for a stop, so
@@ -505,7 +507,7 @@ int OpenStreamTarget(const std::string& place) {
     const auto tellAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     bool told = false;
     for (;;) {
-        const int fd = ::open(place.c_str(), kFlags | O_NONBLOCK);
+        const int fd = ::openat(folder, name.c_str(), kFlags | O_NONBLOCK);
         if (fd >= 0) {
             // written as a redirection writes: each write waits for room
             const int flags = ::fcntl(fd, F_GETFL);
@@ -521,7 +523,8 @@ int OpenStreamTarget(const std::string& place) {
         if (error == EINTR) continue;
         // ENXIO from what is no FIFO (a device without its driver) is its answer
         struct stat info;
-        if (error != ENXIO || ::lstat(place.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
+        if (error != ENXIO || ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISFIFO(info.st_mode)) {
             errno = error;
             return -1;
         }
@@ -704,7 +707,10 @@ WritePlace FindWritePlace(const std::string& path) {
             return place;
         }
         if (IsStream(info)) {
+            // opened in the folder held, when its bytes go in
             place.kind = WritePlace::Kind::kStream;
+            place.folder = std::move(folder);
+            place.name = std::move(name);
             return place;
         }
         const std::string kind = DescribeNotOwnKind(info, false);
@@ -727,7 +733,8 @@ int OpenInPlace(const std::string& path, std::string* why, int* error) {
         if (place.kind == WritePlace::Kind::kStream) {
             // a FIFO's wait for its reader ends at the first stop, as every
             // output's does
-            const int fd = OpenStreamTarget(place.path);
+            const int fd = place.folder.IsOpen() ? OpenStreamTarget(place.folder.Get(), place.name, place.path)
+                                                 : OpenStreamTarget(AT_FDCWD, place.path, place.path);
             if (fd < 0 && errno != ELOOP) return fail(errno, std::strerror(errno));
             struct stat info;
             if (fd >= 0 && ::fstat(fd, &info) == 0 && IsStream(info)) return fd;
@@ -845,6 +852,8 @@ void ReplacingFile::Open(const std::string& target, TargetNamer namer) {
         // its bytes wait in memory, without a name: nothing is left behind
         fStreamed = true;
         fInto = std::move(place.descriptor);
+        fFolder = std::move(place.folder);
+        fName = std::move(place.name);
         fFD = ::memfd_create("zx-stream", MFD_CLOEXEC);
         if (fFD < 0) Fail(errno);
         return;
@@ -1022,7 +1031,8 @@ bool ReplacingFile::Finish(bool durable) {
     if (::close(fd) != 0 && fFailure.empty()) Fail(errno);
     if (fFailure.empty() && holding) {
         holding->Hold(
-            HeldReplacements::Held{fTarget, fPath, fNote, fPlace, -1, std::move(fFolder), fName, fNameAt, {}});
+            HeldReplacements::Held{fTarget, fPath, fNote, fPlace, -1,
+                                   std::make_shared<HeldDescriptor>(std::move(fFolder)), fName, fNameAt, {}});
         fNote = 0;
         fCommitted = true;
         return true;
@@ -1050,14 +1060,17 @@ bool ReplacingFile::Finish(bool durable) {
 bool ReplacingFile::FinishStream(int fd, HeldReplacements* holding) {
     // nothing of a stream is synced: it keeps no file
     if (fFailure.empty() && holding) {
-        holding->Hold(HeldReplacements::Held{fTarget, "", 0, fPlace, fd, {}, "", 0, std::move(fInto)});
+        holding->Hold(HeldReplacements::Held{fTarget, "", 0, fPlace, fd,
+                                             std::make_shared<HeldDescriptor>(std::move(fFolder)), fName, 0,
+                                             std::move(fInto)});
         fCommitted = true;
         return true;
     }
     if (fFailure.empty())
-        if (const int error = PourStream(fd, fInto, fPlace)) Fail(error);
+        if (const int error = PourStream(fd, fInto, GetFolder(), fName, fPlace)) Fail(error);
     ::close(fd);
     fInto.Reset();
+    fFolder.Reset();
     if (!fFailure.empty()) {
         tLastWriteFailure = fFailure;
         return false;
@@ -1143,8 +1156,20 @@ HeldReplacements::HeldReplacements() = default;
 
 HeldReplacements::~HeldReplacements() { Discard(); }
 
+int HeldReplacements::FolderOf(const Held& held) {
+    return held.folder && held.folder->IsOpen() ? held.folder->Get() : AT_FDCWD;
+}
+
 void HeldReplacements::Hold(Held&& taken) {
     std::lock_guard<std::mutex> guard(fLock);
+    struct stat info;
+    if (taken.folder && taken.folder->IsOpen() && ::fstat(taken.folder->Get(), &info) == 0) {
+        std::weak_ptr<HeldDescriptor>& shared = fFolders[{info.st_dev, info.st_ino}];
+        if (std::shared_ptr<HeldDescriptor> same = shared.lock())
+            taken.folder = std::move(same);  // its own descriptor is closed
+        else
+            shared = taken.folder;
+    }
     const auto [at, isNew] = fPlaceOf.try_emplace(taken.target, fHeld.size());
     if (isNew) {
         fHeld.push_back(std::move(taken));
@@ -1160,10 +1185,10 @@ void HeldReplacements::Hold(Held&& taken) {
 
 void HeldReplacements::Remove(Held& held) {
     if (!held.temporary.empty())
-        ::unlinkat(held.folder.IsOpen() ? held.folder.Get() : AT_FDCWD, held.temporary.c_str() + held.nameAt, 0);
+        ::unlinkat(FolderOf(held), held.temporary.c_str() + held.nameAt, 0);
     if (held.stream >= 0) ::close(held.stream);
     held.stream = -1;
-    held.folder.Reset();
+    held.folder.reset();
     held.into.Reset();
     GiveNoteBack(held.note);
     held.note = 0;
@@ -1247,8 +1272,9 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
             if (!isNew) continue;
             Folder& folder = at->second;
             // the folder held since the walk, not the one at its path now
-            folder.fd = held.folder.IsOpen() ? ::openat(held.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                             : ::open(at->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            folder.fd = FolderOf(held) != AT_FDCWD
+                            ? ::openat(FolderOf(held), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                            : ::open(at->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             struct stat info;
             if (folder.fd < 0 || ::fstat(folder.fd, &info) != 0) {
                 folder.error = errno;
@@ -1306,13 +1332,14 @@ bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
 
 int HeldReplacements::Put(Held& held) {
     if (held.stream >= 0) {
-        const int error = PourStream(held.stream, held.into, held.place);
+        const int error = PourStream(held.stream, held.into, FolderOf(held), held.name, held.place);
         ::close(held.stream);
         held.stream = -1;
         held.into.Reset();
+        held.folder.reset();
         return error;
     }
-    const int folder = held.folder.IsOpen() ? held.folder.Get() : AT_FDCWD;
+    const int folder = FolderOf(held);
     return ::renameat(folder, held.temporary.c_str() + held.nameAt, folder, held.name.c_str()) == 0 ? 0 : errno;
 }
 

@@ -843,6 +843,37 @@ TEST(HeldReplacements, HoldCommitsUntilPlacedAllInTheOrderOfTheirFirstCommit) {
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.pdf", "b.xml"}));
 }
 
+// A group holds as many targets as a Book has documents and exports: the
+// targets of one folder (a file, a FIFO) share one descriptor of it, so a
+// large group never runs out of descriptors.
+TEST(HeldReplacements, ManyTargetsOfAFolderShareOneDescriptorOfIt) {
+    TempDir dir;
+    constexpr int kTargets = 1500;  // more than the usual bound of open files
+    const std::string fifo = dir.File("reader.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const size_t before = CountOpenDescriptors(::getpid());
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::HoldingReplacements holding(group);
+        for (int k = 0; k < kTargets; ++k) {
+            FileUtils::ReplacingFile file(k == 0 ? fifo : dir.File("d" + std::to_string(k) + ".indd"));
+            ASSERT_TRUE(file.Write("x", 1));
+            ASSERT_TRUE(file.Commit()) << k << ": " << file.GetFailure();
+        }
+    }
+    // the stream's bytes wait in a file of memory of their own
+    EXPECT_LE(CountOpenDescriptors(::getpid()), before + 3);
+    ASSERT_TRUE(group.PlaceAll()) << group.GetFailure();
+    EXPECT_EQ(ReadFileText(dir.File("d1499.indd")), "x");
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+    ::close(reader);
+    EXPECT_EQ(CountOpenDescriptors(::getpid()), before - 1);
+}
+
 // Without a scope on the thread (the scope ended, or on another thread) a
 // commit replaces its target at once; scopes nest, the innermost holds.
 TEST(HeldReplacements, TheInnermostScopeOfTheThreadHolds) {
