@@ -789,6 +789,14 @@ int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& o
     }
     SessionTranscript transcript;
     if (!transcript.Open(transcriptPath, &error)) {
+        // a FIFO whose reader the stop ended the wait for is not finished,
+        // as every output a stop leaves
+        if (HostStop::IsOutputStopped()) {
+            const int signal = HostStop::GetSignal();
+            std::cerr << "layout-host session: stopped by " << HostStop::GetSignalName(signal)
+                      << " before the first step; not finished, so not written: " << transcriptPath << "\n";
+            return HostStop::GetExitStatus(signal);
+        }
         std::cerr << "layout-host session: " << error << "\n";
         return 2;
     }

@@ -631,20 +631,21 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
 
 bool16 MTTransfer::Fetch(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead,
                          bool* failedTransfer) {
+    // The cache rule comes first, whatever the address: a file it keeps
+    // is kept. The rule is looked at before the file: a file always
+    // fetched again costs no look at the disk, nor does the file made
+    // ahead at the target for this download.
+    const bool aheadForTarget = ahead && ahead->IsOpen() && ahead->fTarget == target.GetPath();
+    if (!AlwaysRefetched(target) && !(aheadForTarget && ahead->IsAtTarget()) && IsKeptWhole(target)) {
+        gLastFailure = kNoFailure;
+        return kTrue;
+    }
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) {
         // Nothing is sent for it: a transfer that fails at once.
         gFailureReason = "the file is not named by an http or https URL";
         *failedTransfer = true;
         return kFalse;
-    }
-    // The rule is looked at before the file: a file always fetched again
-    // costs no look at the disk, nor does the file made ahead at the
-    // target for this download.
-    const bool aheadForTarget = ahead && ahead->IsOpen() && ahead->fTarget == target.GetPath();
-    if (!AlwaysRefetched(target) && !(aheadForTarget && ahead->IsAtTarget()) && IsKeptWhole(target)) {
-        gLastFailure = kNoFailure;
-        return kTrue;
     }
 
     const CurlLibrary& library = GetCurl();

@@ -25,7 +25,8 @@
 // the download began, record or not (anything there but a folder), so
 // that no stale one is taken after; it is known by its device and inode
 // (MTFileAtName), and a file another run put at the name meanwhile stays.
-// An address that is not http or https is such a failure. A file of any
+// An address that is not http or https is such a failure, once the cache
+// rule has kept no file (a file it keeps is kept, whatever the address). A file of any
 // other kind that stood there (a picture fetched again as its record shows
 // it cut) stays as it was.
 //
@@ -91,7 +92,6 @@ public:
     void Remove();
     // Closes what it holds, removing nothing.
     void Forget();
-    bool16 IsTaken() const { return fFile >= 0 ? kTrue : kFalse; }
 
 private:
     void TakeFolder(const std::string& path);

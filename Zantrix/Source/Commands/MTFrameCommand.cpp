@@ -30,7 +30,8 @@ const char kHelp[] =
     "Logs in to the content server (the session stays logged on), downloads the frame item's XML\n"
     "and loads the frame onto the current page of the front document, in place of the frame that\n"
     "showed the item; a failed download leaves the layout as it was. Prints how many frames show\n"
-    "the item.\n"
+    "the item. It works on the front document of a session: from a shell no document is open,\n"
+    "so run it in a session script as `command frame ...` once a step has opened the document.\n"
     "options:\n"
     "  --server URL         the server (\"http://\" is assumed without a scheme)\n"
     "  --user NAME          the user name\n"
@@ -88,7 +89,8 @@ int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& ou
     const UIDRef document = context ? context->GetContextDocument() : UIDRef::gNull;
     if (!document.GetDataBase()) {
         MTServerLogIn::Wipe(password);
-        err << "layout-host frame: no document is open\n";
+        err << "layout-host frame: no document is open (frame works on the front document of a session: "
+               "`command frame ...` in a session script)\n";
         return 1;
     }
     InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());

@@ -744,9 +744,9 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
     // the result begins on a line of its own where the progress shows on
     // the same terminal (a stopped run has no warnings that cleared it)
     ClearProgress();
-    PrintResult(out, result, json);
     bool logWritten = true;
-    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
+    const auto writeLog = [&] {
+        if (logFile.empty() || log.WriteToFile(IDFile(logFile))) return;
         logWritten = false;
         // a FIFO whose reader the stop ended the wait for is not finished,
         // as the run's other outputs a stop leaves
@@ -755,7 +755,16 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
         else
             err << "layout-host " << command << ": error: cannot write the log to " << logFile << ": "
                 << FileUtils::GetLastWriteFailure() << "\n";
-    }
+    };
+    // The JSON tells what became of every output, the log's among them, so
+    // the log goes first there; the result line goes before the log. Either
+    // way the result leaves the buffer before the log is written, so that a
+    // log into standard output comes in the same order on a terminal, in a
+    // file and in a pipe.
+    if (json) writeLog();
+    PrintResult(out, result, json);
+    out.flush();
+    if (!json) writeLog();
     const std::vector<std::string> files = ResultFiles(result);
     // A stopped run tells what it made before it stopped; a stop that came
     // once the run had written every file leaves it a finished run, unless

@@ -84,7 +84,10 @@ public:
     // "errors" (document, function, text), "warnings" (document, text,
     // documentName, line, documentLine; a line not known is null).
     void PrintResult(std::ostream& out, const PMString& result, bool json) const;
-    // Prints the result, writes the log file when one is named, and gives
+    // Prints the result and writes the log file when one is named (the
+    // result line before the log, the JSON after it, as it names a log a
+    // stop left unwritten among "unfinished"; the result handed to `out`'s
+    // descriptor before the log is written), and gives
     // the exit status: for a run stopped by a signal 128 and the signal's
     // number (what the run made on err, and the documents of a book it did
     // not finish and the outputs the stop ended, which it did not write; a

@@ -89,7 +89,8 @@ const FormCase kFormCases[] = {
     {"load refuses a joined password", "load --server http://127.0.0.1:9/ --user demo --password=x {P-1}", 2, "",
      "never from the command line"},
     {"frame with joined values", "frame --server=http://127.0.0.1:9/ --user=demo --password-file=WORK/pw -- {F-1}", 1,
-     "", "layout-host frame: no document is open\n"},
+     "", "layout-host frame: no document is open (frame works on the front document of a session: `command frame ...` "
+         "in a session script)\n"},
     {"session with a joined value", "session --transcript=WORK/t.jsonl -- WORK/script.session", 0, "", ""},
     {"dump of a file after the end of the options", "dump -- -a.indd", 1, "", "layout-host dump: -a.indd: "},
     {"export of a file after the end of the options", "export -- -a.indd", 1, "", "layout-host export: -a.indd: "},

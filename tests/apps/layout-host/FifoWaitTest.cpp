@@ -63,13 +63,15 @@ void PrintTo(const StopSignal& s, std::ostream* os) { *os << s.label; }
 // Runs layout-host with the arguments until it tells that it waits for a
 // reader of the FIFO, sends the stop, and checks that it ended with the
 // stop's status and that the FIFO is still one and empty; what it said.
+// Standard output goes to `out` when given (else /dev/null).
 std::string StopTheWait(std::vector<std::string> args, const std::string& command, const std::string& fifo,
-                        const StopSignal& stop) {
+                        const StopSignal& stop, int out = -1) {
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0) return "no pipe";
     HostStart start;
     start.args = std::move(args);
     start.err = err[1];
+    start.out = out;
     StartedHost host(start);
     ::close(err[1]);
     EXPECT_TRUE(host.Started());
@@ -100,6 +102,19 @@ std::string StopTheWait(std::vector<std::string> args, const std::string& comman
     return said;
 }
 
+// The project of one document whose output (or the log) is the FIFO, and
+// the arguments of its publishing run.
+std::vector<std::string> PublishIntoTheFifo(const FifoOutput& output, const TempDir& cache, const TempDir& project) {
+    EXPECT_TRUE(WriteFileText(project.File("project.xml"),
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book" + Filled(output.book, output.name) +
+                                  "><Documents>\n<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"" +
+                                  Filled(output.docFilename, output.name) +
+                                  "\"><Pages/></Document>\n</Documents></Book></Books></Project>\n"));
+    std::vector<std::string> args = {"--cache-root", cache.Path(), "publish"};
+    if (output.log) args.insert(args.end(), {"--log", project.File(output.name)});
+    return args;
+}
+
 class FifoWithoutReader : public ::testing::TestWithParam<FifoWaitCase> {};
 
 TEST_P(FifoWithoutReader, EndsAtTheFirstStopSendingNothing) {
@@ -108,13 +123,7 @@ TEST_P(FifoWithoutReader, EndsAtTheFirstStopSendingNothing) {
     TempDir cache, project;
     const std::string fifo = project.File(output.name);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_TRUE(WriteFileText(project.File("project.xml"),
-                              "<?xml version=\"1.0\"?>\n<Project><Books><Book" + Filled(output.book, output.name) +
-                                  "><Documents>\n<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"" +
-                                  Filled(output.docFilename, output.name) +
-                                  "\"><Pages/></Document>\n</Documents></Book></Books></Project>\n"));
-    std::vector<std::string> args = {"--cache-root", cache.Path(), "publish"};
-    if (output.log) args.insert(args.end(), {"--log", fifo});
+    std::vector<std::string> args = PublishIntoTheFifo(output, cache, project);
     args.push_back(project.File("project.xml"));
     const std::string said = StopTheWait(std::move(args), "publish", fifo, stop);
     // a stop, named with the output it left, not an error
@@ -129,6 +138,29 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FifoWithoutReader,
                                     CaseName(std::get<1>(info.param).label);
                          });
 
+// With --json the JSON names every output the stop left unwritten under
+// "unfinished", the log as any other.
+class FifoWithoutReaderJson : public ::testing::TestWithParam<FifoOutput> {};
+
+TEST_P(FifoWithoutReaderJson, NamesTheOutputUnfinished) {
+    const FifoOutput& output = GetParam();
+    TempDir cache, project;
+    const std::string fifo = project.File(output.name);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string printed = project.File("printed.json");
+    const int out = ::open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    std::vector<std::string> args = PublishIntoTheFifo(output, cache, project);
+    args.insert(args.end(), {"--json", project.File("project.xml")});
+    StopTheWait(std::move(args), "publish", fifo, kStopSignals[1], out);
+    ::close(out);
+    const std::string json = ReadFileText(printed);
+    EXPECT_NE(json.find("\"unfinished\":[\"" + fifo + "\"]"), std::string::npos) << json;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FifoWithoutReaderJson, ::testing::ValuesIn(kFifoOutputs),
+                         CaseNameOf<&FifoOutput::label>());
+
 // A session's transcript into a FIFO that nobody reads: the session waits
 // for a reader before its first step, says so, and ends at the first stop
 // with the signal's status, nothing sent.
@@ -140,8 +172,15 @@ TEST_P(TranscriptFifoWithoutReader, EndsAtTheFirstStop) {
     const std::string fifo = folder.File("transcript.jsonl");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_TRUE(WriteFileText(folder.File("menu.session"), "dump menu\n"));
-    StopTheWait({"--cache-root", cache.Path(), "session", "--transcript", fifo, folder.File("menu.session")}, "session",
-                fifo, stop);
+    const std::string said = StopTheWait(
+        {"--cache-root", cache.Path(), "session", "--transcript", fifo, folder.File("menu.session")}, "session", fifo,
+        stop);
+    // told as every output a stop leaves: not finished, not an error
+    EXPECT_NE(said.find("layout-host session: stopped by " + std::string(stop.label) +
+                        " before the first step; not finished, so not written: " + fifo + "\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("cannot be written"), std::string::npos) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TranscriptFifoWithoutReader, ::testing::ValuesIn(kStopSignals),

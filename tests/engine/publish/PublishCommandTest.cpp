@@ -1383,15 +1383,19 @@ struct LogDescriptorCase {
     bool docFails;                           // the document cannot be saved: an error line on standard error
     enum Where { kOut, kErr, kFile } where;  // where the log and the run's lines go
     const char* refused;                     // the refusal's words, or nil
+    bool json;                               // --json: the JSON after the log, else the result line before it
 };
 
 const LogDescriptorCase kLogDescriptorCases[] = {
-    {"standard output into a pipe", "/dev/stdout", "", false, LogDescriptorCase::kOut, nullptr},
-    {"standard output appended to a file", "/dev/stdout", ">> OUT", false, LogDescriptorCase::kFile, nullptr},
-    {"proc self fd 1 into a file", "/proc/self/fd/1", "> OUT", false, LogDescriptorCase::kFile, nullptr},
-    {"standard error into a file with the error lines", "/proc/self/fd/2", "", true, LogDescriptorCase::kErr, nullptr},
+    {"standard output into a pipe", "/dev/stdout", "", false, LogDescriptorCase::kOut, nullptr, false},
+    {"standard output appended to a file", "/dev/stdout", ">> OUT", false, LogDescriptorCase::kFile, nullptr, false},
+    {"proc self fd 1 into a file", "/proc/self/fd/1", "> OUT", false, LogDescriptorCase::kFile, nullptr, false},
+    {"standard output into a file with json", "/dev/stdout", "> OUT", false, LogDescriptorCase::kFile, nullptr, true},
+    {"standard output into a pipe with json", "/dev/stdout", "", false, LogDescriptorCase::kOut, nullptr, true},
+    {"standard error into a file with the error lines", "/proc/self/fd/2", "", true, LogDescriptorCase::kErr, nullptr,
+     false},
     {"dev fd 9 not open", "/dev/fd/9", "9>&-", false, LogDescriptorCase::kOut,
-     "the process's descriptor 9, which is not open"},
+     "the process's descriptor 9, which is not open", false},
 };
 
 void PrintTo(const LogDescriptorCase& c, std::ostream* os) { *os << c.label; }
@@ -1410,8 +1414,10 @@ TEST_P(PublishLogDescriptor, IsWrittenIntoAsTheShellOpenedIt) {
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), project));
     std::string redirect = c.redirect;
     if (const size_t at = redirect.find("OUT"); at != std::string::npos) redirect.replace(at, 3, Quote(out));
-    const Outcome o = RunLayoutHost(
-        fCache.Path(), "publish --log " + std::string(c.log) + " " + ProjectFile() + " " + redirect, "", 120);
+    const Outcome o = RunLayoutHost(fCache.Path(),
+                                    "publish " + std::string(c.json ? "--json " : "") + "--log " + std::string(c.log) +
+                                        " " + ProjectFile() + " " + redirect,
+                                    "", 120);
     if (c.refused) {
         EXPECT_EQ(o.exitCode, 3);
         EXPECT_NE(o.err.find("layout-host publish: error: cannot write the log to " + std::string(c.log) + ": " +
@@ -1433,7 +1439,17 @@ TEST_P(PublishLogDescriptor, IsWrittenIntoAsTheShellOpenedIt) {
         return;
     }
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_NE(text.find(fProject.File("a.indd") + ";" + fProject.File("out.pdf") + ";\n"), std::string::npos) << text;
+    const std::string resultLine = fProject.File("a.indd") + ";" + fProject.File("out.pdf") + ";";
+    const size_t result = text.find(c.json ? "{\"result\":\"" + resultLine + "\"" : resultLine + "\n");
+    const size_t log = text.find("<?xml version=");
+    ASSERT_NE(result, std::string::npos) << text;
+    // in one order whatever standard output is: the result line before the
+    // log, the JSON, which tells what became of the log, after it
+    if (c.json) {
+        EXPECT_GT(result, text.find("</log>\n")) << text;
+    } else {
+        EXPECT_LT(result, log) << text;
+    }
     if (std::string(c.redirect).find(">>") != std::string::npos) { EXPECT_EQ(text.rfind("the earlier line\n", 0), 0u); }
 }
 

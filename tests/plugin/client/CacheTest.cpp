@@ -440,6 +440,24 @@ TEST_F(CacheTest, CountryFlag) {
     EXPECT_EQ(PMString(), client->DownloadCountryFlag());
 }
 
+// A flag the cache holds is kept whatever address names it next: the
+// cache rule comes before the address is looked at; one it does not hold
+// is not fetched from an address that is not http or https.
+TEST_F(CacheTest, AFlagInTheCacheIsKeptWhateverTheAddress) {
+    server.File("/flags/de.png", "flag");
+    server.Result("DownloadCountryFlag", Url("/flags/de.png"));
+    const PMString flag = client->DownloadCountryFlag();
+    ASSERT_EQ(PMString(Path("srv/Flags/de.png")), flag);
+    const size_t gets = server.Gets().size();
+    server.Result("DownloadCountryFlag", "ftp://127.0.0.1/flags/de.png");
+    EXPECT_EQ(flag, client->DownloadCountryFlag());
+    EXPECT_EQ("flag", ReadFileText(flag.GetUTF8String()));
+    server.Result("DownloadCountryFlag", "ftp://127.0.0.1/flags/fr.png");
+    EXPECT_EQ(PMString(), client->DownloadCountryFlag());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path("srv/Flags/fr.png"))));
+    EXPECT_EQ(gets, server.Gets().size());
+}
+
 TEST_F(CacheTest, UploadSendsTheWholeFileOrNothing) {
     server.Result("AddMediaDocumentByteArray", "new-id");
     EXPECT_EQ(PMString(), client->SaveMediaDocument("f", "x.jpg", PMString(root.File("missing.jpg")), 1));

@@ -1071,8 +1071,11 @@ TEST_F(TransferTest, AnXmlDownloadThatCannotBeginLeavesTheEarlierFile) {
 
 // An address that is not http or https (an answer text the client takes
 // as a URL, another scheme) is never fetched: a transfer that fails at
-// once. An XML file or a master at the target goes, as with any failed
-// transfer, with its record or without; a picture there stays.
+// once. The cache rule comes first: a picture the cache keeps is kept and
+// the download says true, as for any address. An XML file or a master at
+// the target goes, as with any failed transfer, with its record or
+// without; a picture there that the cache does not keep (cut short of its
+// record) stays, and the download says false.
 struct RefusedAddressCase {
     const char* name;
     std::string address;
@@ -1080,26 +1083,33 @@ struct RefusedAddressCase {
 
 class RefusedAddressTest : public TransferTest, public ::testing::WithParamInterface<RefusedAddressCase> {};
 
-TEST_P(RefusedAddressTest, IsAFailedTransfer) {
+TEST_P(RefusedAddressTest, IsAFailedTransferAfterTheCacheRule) {
     Serve(ScriptedReply::Ok("data", "application/octet-stream"));
     const struct {
         const char* file;
         bool recorded;
+        bool cut;  // shorter than its record, as a crash leaves a download
         bool stays;
-    } files[] = {{"earlier.xml", true, false},
-                 {"users.xml", false, false},
-                 {"earlier.indd", true, false},
-                 {"users.InDd", false, false},
-                 {"picture.jpg", true, true}};
+        bool done;
+    } files[] = {{"earlier.xml", true, false, false, false},   {"users.xml", false, false, false, false},
+                 {"earlier.indd", true, false, false, false},  {"users.InDd", false, false, false, false},
+                 {"picture.jpg", true, false, true, true},     {"users.png", false, false, true, true},
+                 {"cut.jpg", true, true, true, false}};
     for (const auto& f : files) {
         ASSERT_TRUE(WriteFileText(dir.File(f.file), "earlier"));
         if (f.recorded) {
             ASSERT_TRUE(MTTransfer::RecordAsKept(IDFile(dir.File(f.file))));
         }
-        EXPECT_FALSE(transfer.Download(PMString(GetParam().address.c_str()), PMString(dir.File(f.file)))) << f.file;
+        if (f.cut) {
+            ASSERT_EQ(0, ::truncate(dir.File(f.file).c_str(), 3));
+        }
+        EXPECT_EQ(f.done, transfer.Download(PMString(GetParam().address.c_str()), PMString(dir.File(f.file))) != kFalse)
+            << f.file;
         EXPECT_EQ(f.stays, fs::exists(fs::symlink_status(dir.File(f.file)))) << f.file;
     }
-    EXPECT_EQ(std::vector<std::string>{"picture.jpg"}, Names(dir.Path()));
+    EXPECT_FALSE(transfer.Download(PMString(GetParam().address.c_str()), PMString(dir.File("missing.jpg"))));
+    EXPECT_EQ((std::vector<std::string>{"cut.jpg", "picture.jpg", "users.png"}), Names(dir.Path()));
+    EXPECT_EQ("ear", ReadFileText(dir.File("cut.jpg")));
     EXPECT_EQ(0u, server.RequestCount());
 }
 
