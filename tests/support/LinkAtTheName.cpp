@@ -23,12 +23,12 @@ namespace {
 // call it on any thread.
 struct Planting {
     std::mutex lock;
-    std::string match;  // the last part of the name waited for (a temporary name: its beginning)
+    std::string match;  // the name waited for, after its last slash (a temporary name: its beginning)
     bool prefix = false;
     int left = 0;  // the openings of that name to come until the one
     std::string victim;
     bool others = false;
-    std::string plantedAt;  // the last part of the name the link was put at; "" while none
+    std::string plantedAt;  // the name the link was put at, after its last slash; "" while none
     std::string failure;
 };
 Planting gPlanting;
@@ -71,7 +71,7 @@ public:
     ~LinkPutter() { FileUtils::SetOpeningFunction(nil); }
     LinkPutter(const LinkPutter&) = delete;
     LinkPutter& operator=(const LinkPutter&) = delete;
-    // The last part of the name the link was put at ("" for none), and why
+    // The name the link was put at, after its last slash ("" for none), and why
     // it could not be put ("" when it was).
     void Get(std::string* plantedAt, std::string* failure) const {
         std::lock_guard<std::mutex> guard(gPlanting.lock);
