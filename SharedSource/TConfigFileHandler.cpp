@@ -46,13 +46,16 @@ bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n")
 // number, when the copy cannot be created.
 FILE* CreateCopy(int folder, const std::string& name, int* error) {
     const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    FileUtils::BeforeOpening(folder, name.c_str());
     int fd = ::openat(folder, name.c_str(), flags, 0600);
     if (fd < 0 && errno == EEXIST) {
         struct stat info;
         if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
             errno = EISDIR;
-        else if (::unlinkat(folder, name.c_str(), 0) == 0)
+        else if (::unlinkat(folder, name.c_str(), 0) == 0) {
+            FileUtils::BeforeOpening(folder, name.c_str());
             fd = ::openat(folder, name.c_str(), flags, 0600);
+        }
     }
     if (fd < 0) {
         *error = errno;
@@ -178,6 +181,7 @@ bool TConfigFileHandler::RewriteFile(const std::string& path, const std::string&
                                      ? FileUtils::DescribeNotOwnKind(info, false)
                                      : "not a regular file");
     const std::string& name = rewrite.place.folder.IsOpen() ? rewrite.place.name : rewrite.place.path;
+    FileUtils::BeforeOpening(rewrite.Folder(), name.c_str());
     const int source = ::openat(rewrite.Folder(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (source < 0) return rewrite.FailWith(why, errno);
     rewrite.source = ::fdopen(source, "r+b");
@@ -215,6 +219,7 @@ bool TConfigFileHandler::RewriteFile(const std::string& path, const std::string&
     rewrite.source = nil;
 
     // renamed in the folder held: a folder put at the path meanwhile is not followed
+    FileUtils::BeforeOpening(rewrite.Folder(), name.c_str());
     if (::renameat(rewrite.Folder(), rewrite.copyName.c_str(), rewrite.Folder(), name.c_str()) != 0)
         return rewrite.FailWith(why, errno);
     rewrite.done = true;

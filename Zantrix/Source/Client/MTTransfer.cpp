@@ -564,6 +564,7 @@ bool16 MTDownloadFile::Open(const IDFile& target) {
 bool16 MTDownloadFile::OpenInNewFolder(const IDFile& target) {
     Discard();
     const std::string& path = target.GetPath();
+    FileUtils::BeforeOpening(AT_FDCWD, path.c_str());
     fFile = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fFile < 0) return Open(target);
     fNote = FileUtils::TemporaryFileNote(path);

@@ -277,6 +277,20 @@ enum class SyncKind { kFile, kFolder, kFileSystem };
 using SyncFunction = int (*)(int fd, SyncKind kind);
 void SetSyncFunction(SyncFunction sync);
 
+// The function called right before each open, making or rename of a name a
+// write goes to, once what stands there was judged: a ReplacingFile's
+// temporary file and its rename over the target (held ones too, at
+// PlaceAll), a device or FIFO opened by OpenStreamTarget, the file
+// OpenInPlace opens, config.ini's rewrite (the file, its copy, the copy's
+// rename) and a download's file made at its target's own name. It is given
+// the folder (a descriptor, or AT_FDCWD) and the name in it, so that a test
+// can put a link there at that moment and see that it is not followed; nil,
+// the default, for none. A run never puts one in.
+using OpeningFunction = void (*)(int folder, const char* name);
+void SetOpeningFunction(OpeningFunction opening);
+// Calls the opening function put in, if any, with the folder and the name.
+void BeforeOpening(int folder, const char* name);
+
 // Removes the temporary files that safe writes of processes that ended
 // before they finished left in the folder: files of the temporary name form
 // (ReadTemporaryName) whose process is surely gone. The count removed.

@@ -342,6 +342,8 @@ uint64_t NewRandomPart() {
 std::atomic<bool> gDurable{true};
 // The syncs' function (a test's, when one is put in).
 std::atomic<FileUtils::SyncFunction> gSync{nil};
+// The function called before a name is opened for writing (a test's).
+std::atomic<FileUtils::OpeningFunction> gOpening{nil};
 
 // Syncs the file, the folder or the file system of the descriptor: 0, or
 // the error number.
@@ -507,6 +509,7 @@ int OpenStreamTarget(int folder, const std::string& name, const std::string& pla
     const auto tellAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     bool told = false;
     for (;;) {
+        BeforeOpening(folder, name.c_str());
         const int fd = ::openat(folder, name.c_str(), kFlags | O_NONBLOCK);
         if (fd >= 0) {
             // written as a redirection writes: each write waits for room
@@ -745,6 +748,7 @@ int OpenInPlace(const std::string& path, std::string* why, int* error) {
         const std::string& name = place.folder.IsOpen() ? place.name : place.path;
         // not waiting on a FIFO put at the name meanwhile (it is judged
         // again); a file's writes wait as ever
+        BeforeOpening(folder, name.c_str());
         const int fd = ::openat(folder, name.c_str(),
                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0 && (errno == ELOOP || errno == ENXIO)) continue;
@@ -826,6 +830,12 @@ void SetTemporaryRandomFunction(TemporaryRandomFunction random) { gRandom.store(
 
 void SetSyncFunction(SyncFunction sync) { gSync.store(sync); }
 
+void SetOpeningFunction(OpeningFunction opening) { gOpening.store(opening); }
+
+void BeforeOpening(int folder, const char* name) {
+    if (const OpeningFunction opening = gOpening.load(std::memory_order_relaxed)) opening(folder, name);
+}
+
 // ---------------------------------------------------------------- ReplacingFile
 
 ReplacingFile::ReplacingFile(const IDFile& target, TargetNamer namer) { Open(target.GetPath(), namer); }
@@ -877,6 +887,7 @@ void ReplacingFile::Open(const std::string& target, TargetNamer namer) {
         // noted before it is made: a second signal that comes between the
         // two finds it (removing a name not made yet does no harm)
         fNote = TakeNote(fPath);
+        BeforeOpening(GetFolder(), GetTemporaryName());
         fFD = ::openat(GetFolder(), GetTemporaryName(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fFD >= 0) return;
         error = errno;
@@ -1038,6 +1049,7 @@ bool ReplacingFile::Finish(bool durable) {
         return true;
     }
     // renamed in the folder held: a folder put at its path meanwhile is not followed
+    if (fFailure.empty()) BeforeOpening(GetFolder(), fName.c_str());
     if (fFailure.empty() && ::renameat(GetFolder(), GetTemporaryName(), GetFolder(), fName.c_str()) != 0) Fail(errno);
     if (!fFailure.empty()) {
         ::unlinkat(GetFolder(), GetTemporaryName(), 0);
@@ -1340,6 +1352,7 @@ int HeldReplacements::Put(Held& held) {
         return error;
     }
     const int folder = FolderOf(held);
+    BeforeOpening(folder, held.name.c_str());
     return ::renameat(folder, held.temporary.c_str() + held.nameAt, folder, held.name.c_str()) == 0 ? 0 : errno;
 }
 

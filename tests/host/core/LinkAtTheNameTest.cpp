@@ -1,0 +1,85 @@
+// A link put at the name a write opens, after the write judged what stood
+// there and right before it opens, makes or renames it (the host's opening
+// function puts it there at that moment): a ReplacingFile committed at once
+// or held and placed makes its temporary file new (another name when a link
+// took the first), renames over a link rather than through it, and opens a
+// FIFO's name never through a link; the transcript's open (OpenInPlace)
+// does not follow it and judges the name again, so another user's link is
+// refused. Never a byte reaches the file the link leads to.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "LinkAtTheName.h"
+#include "ReplacingFile.h"
+
+namespace {
+
+const char kNewBytes[] = "the new bytes\n";
+const char kLoopWords[] = "Too many levels of symbolic links";
+
+std::string CommitAtOnce(const std::string& path) {
+    FileUtils::ReplacingFile out(path);
+    out.Write(kNewBytes, sizeof kNewBytes - 1);
+    return out.Commit() ? "" : out.GetFailure();
+}
+
+std::string HoldAndPlace(const std::string& path) {
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::ReplacingFile out(path);
+        out.Write(kNewBytes, sizeof kNewBytes - 1);
+        const FileUtils::HoldingReplacements holding(group);
+        if (!out.Commit()) return out.GetFailure();
+    }
+    if (group.PlaceAll()) return "";
+    const auto failures = group.GetFailures();
+    return failures.empty() ? group.GetFailure() : failures.front().second;
+}
+
+std::string OpenTranscript(const std::string& path) {
+    std::string why;
+    int error = 0;
+    const int fd = FileUtils::OpenInPlace(path, &why, &error);
+    if (fd < 0) return why;
+    const int written = FileUtils::WriteWhole(fd, kNewBytes, sizeof kNewBytes - 1);
+    ::close(fd);
+    return written == 0 ? "" : std::strerror(written);
+}
+
+const LinkPlace kAtOnceTemporary = {
+    "commit making its temporary file", "output.txt", &CommitAtOnce, kNewBytes, LinkPlace::kTemporary, 1, false};
+// the rename over the target; a FIFO's open
+const LinkPlace kAtOnce = {
+    "commit at once putting it at the name", "output.txt", &CommitAtOnce, kNewBytes, LinkPlace::kTheName, 1, false};
+// PlaceAll's rename; a FIFO's open there
+const LinkPlace kHeld = {
+    "held and placed putting it at the name", "output.txt", &HoldAndPlace, kNewBytes, LinkPlace::kTheName, 1, false};
+const LinkPlace kInPlace = {
+    "transcript opened in place", "session.log", &OpenTranscript, kNewBytes, LinkPlace::kTheName, 1, true};
+
+const LinkCase kLinkCases[] = {
+    {&kAtOnceTemporary, StoodBefore::kNothing, ""},
+    {&kAtOnceTemporary, StoodBefore::kFile, ""},
+    {&kAtOnce, StoodBefore::kNothing, ""},
+    {&kAtOnce, StoodBefore::kFile, ""},
+    {&kAtOnce, StoodBefore::kFifo, kLoopWords},
+    {&kHeld, StoodBefore::kNothing, ""},
+    {&kHeld, StoodBefore::kFile, ""},
+    {&kHeld, StoodBefore::kFifo, kLoopWords},
+    {&kInPlace, StoodBefore::kNothing, "a symbolic link of another user"},
+    {&kInPlace, StoodBefore::kFile, "a symbolic link of another user"},
+    {&kInPlace, StoodBefore::kFifo, "a symbolic link of another user"},
+};
+
+class LinkAtTheName : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkAtTheName, IsNotFollowed) { ExpectLinkAtTheNameNotFollowed(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Writes, LinkAtTheName, ::testing::ValuesIn(kLinkCases), &LinkCaseName);
+
+}  // namespace
