@@ -607,6 +607,58 @@ int ReadDescriptorNumber(const std::string& name) {
     return number;
 }
 
+// ---------------------------------------------------------------- handed descriptors
+
+// A descriptor the program was handed: its number, and what it is open on.
+struct HandedDescriptor {
+    int number;
+    dev_t device;
+    ino_t inode;
+};
+
+// The note of the descriptors handed to the program (NoteHandedDescriptors).
+struct HandedNote {
+    std::mutex lock;
+    std::vector<HandedDescriptor> handed;
+};
+HandedNote& GetHandedNote() {
+    static HandedNote* note = new HandedNote;  // read by writes until the process ends
+    return *note;
+}
+
+// The descriptors open now, each with what it is open on; none when
+// /proc/self/fd cannot be read (nor then can a name lead into them).
+std::vector<HandedDescriptor> ReadOpenDescriptors() {
+    std::vector<HandedDescriptor> open;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return open;
+    const int own = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const int number = ReadDescriptorNumber(entry->d_name);
+        struct stat info;
+        if (number >= 0 && number != own && ::fstat(number, &info) == 0)
+            open.push_back({number, info.st_dev, info.st_ino});
+    }
+    ::closedir(dir);
+    return open;
+}
+
+// Whether `fd`, a duplicate of the process's descriptor `number`, is open
+// on what that number was open on when the program was handed it.
+bool WasHandedOver(int number, int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return false;
+    HandedNote& note = GetHandedNote();
+    const std::lock_guard<std::mutex> guard(note.lock);
+    for (const HandedDescriptor& handed : note.handed)
+        if (handed.number == number) return handed.device == info.st_dev && handed.inode == info.st_ino;
+    return false;
+}
+
+// Every program that uses the host library starts with the note of what it
+// was handed, taken as the library is loaded.
+__attribute__((constructor)) void NoteHandedDescriptorsAtLoad() { FileUtils::NoteHandedDescriptors(); }
+
 // The receiver of the settings that could not be saved (the host's).
 std::atomic<FileUtils::UnsavedSettingReceiver> gUnsavedSetting{nil};
 
@@ -727,6 +779,13 @@ void HeldDescriptor::Reset(int fd) {
     fFD = fd;
 }
 
+void NoteHandedDescriptors() {
+    std::vector<HandedDescriptor> open = ReadOpenDescriptors();
+    HandedNote& note = GetHandedNote();
+    const std::lock_guard<std::mutex> guard(note.lock);
+    note.handed = std::move(open);
+}
+
 WritePlace FindWritePlace(const std::string& path) {
     WritePlace place;
     place.path = path;
@@ -764,12 +823,17 @@ WritePlace FindWritePlace(const std::string& path) {
         if (const int number = ReadDescriptorNumber(name); number >= 0 && IsOwnDescriptorFolder(folder.Get())) {
             const std::string words = "the process's descriptor " + name;
             // the walk's own descriptor is none of the user's
-            const int flags = number == folder.Get() ? -1 : ::fcntl(number, F_GETFL);
-            if (flags < 0) return refuse(EBADF, words + ", which is not open");
-            if ((flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0)
-                return refuse(EBADF, words + ", which is not open for writing");
-            place.descriptor.Reset(::fcntl(number, F_DUPFD_CLOEXEC, 0));
+            place.descriptor.Reset(number == folder.Get() ? -1 : ::fcntl(number, F_DUPFD_CLOEXEC, 0));
+            if (!place.descriptor.IsOpen() && (number == folder.Get() || errno == EBADF))
+                return refuse(EBADF, words + ", which is not open");
             if (!place.descriptor.IsOpen()) return refuse(errno, words + ", " + std::strerror(errno));
+            // judged on the duplicate: a number closed and taken again
+            // meanwhile is judged as what it is open on now
+            if (!WasHandedOver(number, place.descriptor.Get()))
+                return refuse(EBADF, words + ", one the run opened itself, not one handed to it");
+            const int flags = ::fcntl(place.descriptor.Get(), F_GETFL);
+            if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0)
+                return refuse(EBADF, words + ", which is not open for writing");
             place.kind = WritePlace::Kind::kStream;
             return place;
         }
