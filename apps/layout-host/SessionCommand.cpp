@@ -773,16 +773,22 @@ int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& o
     }
     script.Rewind();
     if (!picturesFolder.empty()) {
-        // The pictures need a folder they can be written into.
+        // The pictures need a folder they can be written into, made in the
+        // folder the walk of its path holds, never through another user's link.
         struct stat info {};
-        const char* why = nullptr;
-        if (mkdir(picturesFolder.c_str(), 0755) != 0 && errno != EEXIST)
+        std::string why;
+        int error = 0;
+        std::string refusal;
+        FileUtils::OpenWalkedFolder(picturesFolder, FileUtils::FolderMaking::kLast, 0755, &error, &refusal);
+        if (!refusal.empty())
+            why = refusal;
+        else if (error != 0 && error != EEXIST)
             why = "the folder cannot be made";
         else if (stat(picturesFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             why = "not a folder";
         else if (access(picturesFolder.c_str(), W_OK | X_OK) != 0)
             why = "the folder cannot be written";
-        if (why) {
+        if (!why.empty()) {
             std::cerr << "layout-host session: --pictures " << picturesFolder << ": " << why << "\n";
             return 2;
         }

@@ -286,6 +286,10 @@ void TellUnsavedSetting(const std::string& file, const std::string& key, const s
 
 // The program, once the launcher (Launcher.cpp) has loaded it.
 extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, char** argv) {
+    // First of all: the descriptors the caller handed the run (its standard
+    // streams, a shell's `3> x`, a pipe), the only ones an output named
+    // /dev/fd/N or /proc/self/fd/N is written into; none the run opens.
+    FileUtils::NoteHandedDescriptors();
     // Before anything else: SIGINT, SIGTERM and SIGHUP stop a command at its
     // next safe point (a command stopped so ends with 128 and the signal's
     // number, after its "stopped" message), from the first instant of the

@@ -7,9 +7,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 const StandingCase kStandingCases[9] = {
     {"a character device", "device", StandingCase::kStreamed, ""},
@@ -21,6 +27,17 @@ const StandingCase kStandingCases[9] = {
     {"another users link in a shared folder", "othersLink", StandingCase::kRefused, "a symbolic link of another user"},
     {"a socket", "socket", StandingCase::kRefused, "a socket, not a regular file"},
     {"a block device", "block", StandingCase::kRefused, "a device, not a regular file"},
+};
+
+const LinkOnTheWayCase kLinksOnTheWay[4] = {
+    {"a folder of the name", {}, "shared/sub/out.txt", "shared/sub/new", ""},
+    {"a folder within the text of the users link", {{"mine", "shared/sub/inner"}}, "mine/out.txt", "mine/new", "inner"},
+    {"the link the users link leads to", {{"mine", "DIR/shared/sub"}}, "mine/out.txt", "mine/new", ""},
+    {"a folder within the text of the users link at the name",
+     {{"out.txt", "shared/sub/inner/out.txt"}, {"made", "DIR/shared/sub/inner"}},
+     "out.txt",
+     "made/new",
+     "inner"},
 };
 
 namespace {
@@ -186,4 +203,55 @@ long LinkSwapper::Join(std::string* failure) {
     if (fThread.joinable()) fThread.join();
     *failure = fFailure;
     return fSwaps;
+}
+
+std::string MakeLinkOnTheWay(const LinkOnTheWayCase& c, const std::string& dir, uid_t owner, LinkOnTheWayPaths* made) {
+    if (owner != ::geteuid() && ::geteuid() != 0) return "only root makes a link of another user";
+    const std::string shared = dir + "/shared";
+    made->victims = dir + "/victims";
+    made->into = *c.into ? made->victims + "/" + c.into : made->victims;
+    made->link = shared + "/sub";
+    made->file = dir + "/" + c.file;
+    made->folder = dir + "/" + c.folder;
+    if (::mkdir(shared.c_str(), 0777) != 0 || ::chmod(shared.c_str(), 01777) != 0) return Words("the shared folder");
+    if (::mkdir(made->victims.c_str(), 0755) != 0 || ::mkdir((made->victims + "/inner").c_str(), 0755) != 0)
+        return Words("mkdir");
+    for (const char* file : {"/out.txt", "/inner/out.txt"})
+        if (FILE* f = std::fopen((made->victims + file).c_str(), "w")) {
+            std::fputs("Key=old\n", f);
+            std::fclose(f);
+        } else {
+            return Words("the victim's file");
+        }
+    if (::symlink(made->victims.c_str(), made->link.c_str()) != 0) return Words("symlink");
+    if (::lchown(made->link.c_str(), owner, owner) != 0) return Words("lchown");
+    for (const LinkOnTheWayCase::Link& link : c.links) {
+        if (!link.name) continue;
+        std::string text = link.text;
+        if (text.rfind("DIR", 0) == 0) text.replace(0, 3, dir);
+        if (::symlink(text.c_str(), (dir + "/" + link.name).c_str()) != 0) return Words("symlink");
+    }
+    return "";
+}
+
+std::string DescribeTree(const std::string& folder) {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (auto at = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && at != std::filesystem::recursive_directory_iterator(); at.increment(ec)) {
+        const std::string path = at->path().string();
+        const NameStanding s = NameStandingOf(path);
+        std::string line = path.substr(folder.size()) + " " + std::to_string(s.type) + " " + std::to_string(s.inode);
+        if (s.type == S_IFREG) {
+            std::ifstream in(path, std::ios::binary);
+            line += " " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        lines.push_back(std::move(line));
+    }
+    if (ec) return "cannot be read: " + ec.message();
+    // in the order of the names, whatever order the folder lists them in
+    std::sort(lines.begin(), lines.end());
+    std::string tree;
+    for (const std::string& line : lines) tree += line + "\n";
+    return tree;
 }

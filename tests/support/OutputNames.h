@@ -2,7 +2,8 @@
 // the tests of the one rule all outputs keep (FileUtils::FindWritePlace): a
 // character device, a FIFO whose reader takes what is written, the user's
 // own link (to a file, to a link, to a FIFO), a dangling link, another
-// user's link in a shared folder, a socket, a block device.
+// user's link in a shared folder, a socket, a block device; and where a
+// link may stand on the way to it (LinkOnTheWayCase).
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -95,3 +96,44 @@ private:
     std::string fFailure;
     std::thread fThread;
 };
+
+// Where a link stands on the way to an output: in the folder DIR/shared,
+// one all may write in (sticky, 1777, as /tmp is), the link shared/sub
+// leads to DIR/victims, a folder of the run's user that holds out.txt and
+// inner/out.txt ("Key=old"). The output's name, or the folder to make,
+// reaches that link as a folder of the name, within the text of the user's
+// own link, or as the link a link of the user's leads to.
+struct LinkOnTheWayCase {
+    const char* label;
+    // the user's own links made in DIR first: its name and its text (DIR in
+    // a text stands for the folder); nil names for none
+    struct Link {
+        const char* name;
+        const char* text;
+    } links[2];
+    const char* file;    // the name of a file output, in DIR
+    const char* folder;  // a folder to make, in DIR
+    const char* into;    // the folder of DIR/victims they lead to ("" for itself)
+};
+
+inline void PrintTo(const LinkOnTheWayCase& c, std::ostream* os) { *os << c.label; }
+
+extern const LinkOnTheWayCase kLinksOnTheWay[4];
+
+// A case made in a folder, by full paths.
+struct LinkOnTheWayPaths {
+    std::string file;     // the file output's name
+    std::string folder;   // the folder to make
+    std::string victims;  // the folder shared/sub leads to
+    std::string into;     // the folder of it the output reaches
+    std::string link;     // shared/sub, as the refusal names it
+};
+
+// Makes the case in `dir`, the link shared/sub of the user `owner` (lchown:
+// another user's needs root). "" when made; else why it cannot be made
+// here (the test skips).
+std::string MakeLinkOnTheWay(const LinkOnTheWayCase& c, const std::string& dir, uid_t owner, LinkOnTheWayPaths* made);
+
+// Every entry below the folder, one a line: its path, kind and inode, and
+// a file's bytes; to tell that nothing in it was written, made or replaced.
+std::string DescribeTree(const std::string& folder);

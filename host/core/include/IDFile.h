@@ -29,12 +29,18 @@ bool16 DoesFileExist(const IDFile& file);  // a file or a folder
 bool16 IsDirectory(const IDFile& file);
 bool16 DeleteFile(const IDFile& file);          // a file, or an empty folder
 bool16 DeleteFolderTree(const IDFile& folder);  // a folder and everything in it
+// Makes the folder (with its missing parents, or as mkdir the last one
+// only) unless it is one, for an output's files: walked one name at a time
+// as an output's name is (FileUtils::OpenWalkedFolder), each folder made
+// in the folder the walk holds, never through another user's link. Whether
+// it is a folder then.
 bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents = kTrue);
 // Makes the folder with its missing parents as CreateFolderIfNeeded does;
 // "" when it is a folder then (or none is named: the current one), else
 // why not in the system's words, the cause the first folder that could not
 // be made gave ("Permission denied", "Not a directory" under a file, "File
-// exists" for a name a link that leads nowhere holds).
+// exists" for a name a link that leads nowhere holds), or the refusal of a
+// link on the way ("a symbolic link of another user on the way: PATH").
 std::string DescribeUnmadeFolder(const IDFile& folder);
 bool16 RenameFile(const IDFile& from, const IDFile& to);  // replaces `to` atomically
 void AppendPath(IDFile* file, const PMString& part);

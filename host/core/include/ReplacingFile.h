@@ -15,16 +15,21 @@
 // anonymous file of memory until the commit pours them in whole: no
 // temporary file beside it, no rename); a name that leads into the
 // process's own descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is
-// written into that open descriptor as a stream, never opened again; a
-// symbolic link of the run's own user (or of root) is written through, the
-// file it leads to replaced beside itself and the link kept; a dangling
-// link, a link of another user, a block device or a socket is refused, with
-// what stands there in the failure's words. A folder at the name is refused
-// by the rename ("Is a directory"). Nothing but a regular file is ever
-// replaced. The name is resolved once, through descriptors: each link is
-// read through a descriptor of the link itself, and the temporary file is
-// made and renamed in the folder the walk holds open, so that a link or a
-// folder put at a name after it was looked at is never followed.
+// written into that open descriptor as a stream, never opened again, when
+// the program was handed it at its start (NoteHandedDescriptors), never
+// into one the run opened itself; a symbolic link of the run's own user (or
+// of root) is written through, the file it leads to replaced beside itself
+// and the link kept; a dangling link, a link of another user, a block
+// device or a socket is refused, with what stands there in the failure's
+// words. A folder at the name is refused by the rename ("Is a directory").
+// Nothing but a regular file is ever replaced. The name is resolved once,
+// through descriptors: its folders are walked one name at a time from "/"
+// or the current folder (OpenWalkedFolder), every link met on the way
+// judged as a link at the name is (another user's refused, "a symbolic
+// link of another user on the way: PATH"), each link read through a
+// descriptor of the link itself, and the temporary file is made and
+// renamed in the folder the walk holds open, so that a link or a folder
+// put at a name after it was looked at is never followed.
 //
 // The temporary files of the process are known to it, so that a signal that
 // ends it at once can remove them (RemoveTemporaryFilesUnderWay); those of a
@@ -87,18 +92,20 @@ struct WritePlace {
     // the name itself, or the file its links lead to
     std::string path;
     // for kRefused: the words ("a dangling symbolic link to PATH", "a
-    // symbolic link of another user", "a device, not a regular file", "a
-    // socket, not a regular file", "a symbolic link to PATH, a socket, not a
-    // regular file", "the process's descriptor N, which is not open") and an
+    // symbolic link of another user", "a symbolic link of another user on
+    // the way: PATH", "a device, not a regular file", "a socket, not a
+    // regular file", "a symbolic link to PATH, a socket, not a regular
+    // file", "the process's descriptor N, which is not open", "the
+    // process's descriptor N, one the run opened itself, not one handed to
+    // it"; the system's words for a folder the walk could not open) and an
     // error number that stands for them
     std::string refusal;
     int error = 0;
     // for kReplace, and kStream into a device or FIFO: the folder `path`
     // stands in, held open (O_PATH) since the walk looked the name up in
     // it, and the name in it; the file is made, renamed, opened there, never
-    // by `path` again. Not open when
-    // the folder cannot be opened or the path names no file in one ("/",
-    // "dir/."): the write then goes by `path` and fails as the system says.
+    // by `path` again. A folder the walk cannot open, or a path that names
+    // a folder ("/", "dir/", "dir/."), is refused in the system's words.
     HeldDescriptor folder;
     std::string name;
     // for kStream into a descriptor of the process (the walk reached an
@@ -110,6 +117,37 @@ struct WritePlace {
     HeldDescriptor descriptor;
 };
 WritePlace FindWritePlace(const std::string& path);
+
+// Which missing folders a walk makes: none, the last one (as mkdir), or
+// every one (as mkdir -p).
+enum class FolderMaking { kNone, kLast, kAll };
+
+// Opens the folder of the path (O_PATH), walked one name at a time from "/"
+// or the current folder, as FindWritePlace walks an output's folders: a
+// link of root or of the run's own user is followed (its text read through
+// its descriptor, a relative one from the link's folder; 40 links in all,
+// ELOOP after), another user's is refused. The missing folders asked for
+// are made with mkdirat in the folder the walk holds (`mode`, less the
+// umask), never through a link; a link at a name to make is followed, not
+// made (a dangling one: EEXIST). Something that is no folder at the last
+// name is EEXIST for kLast (as mkdir says), ENOTDIR else. The descriptor;
+// not open with *error, and *refusal the words of a refused link ("a
+// symbolic link of another user on the way: PATH", the link's path as the
+// walk reached it), "" for the system's error.
+HeldDescriptor OpenWalkedFolder(const std::string& path, FolderMaking making, mode_t mode, int* error,
+                                std::string* refusal);
+
+// Notes the descriptors open now as the ones the program was handed (its
+// standard streams, a shell's `>> file` or `3> x`, a pipe): a name that
+// leads into the process's descriptors is written into one of these only,
+// and while it is still open on what it was open on then (its number with
+// device and inode), so that one the run opened itself (its lock, its
+// temporary files), even under a number it closed and took again, is
+// refused ("the process's descriptor N, one the run opened itself, not one
+// handed to it"). The note is taken when the host library is loaded, and
+// again by a program first thing (layout-host's RunLayoutHost); a test that
+// opens a descriptor to name it takes it again.
+void NoteHandedDescriptors();
 
 // Opens the device or FIFO of the name in the folder (a descriptor, or
 // AT_FDCWD) for writing, as a shell redirection opens it (never through a

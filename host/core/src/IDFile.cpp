@@ -52,18 +52,16 @@ bool16 DeleteFolderTree(const IDFile& folder) {
 }
 
 namespace {
-// Makes the folder (with its missing parents when asked) unless it is one;
+// Makes a folder of the system's own tree (the cache's root) with its
+// missing parents unless it is one, by its path as the system resolves it;
 // nothing when it is a folder then, else the cause the making of the
 // folder that failed gave (mkdir's), or why the name is no folder.
-std::error_code MakeFolder(const std::string& path, bool parents) {
+std::error_code MakeSystemFolder(const std::string& path) {
     const fs::path p(path);
     std::error_code ec;
     if (fs::is_directory(p, ec)) return {};
     std::error_code made;
-    if (parents)
-        fs::create_directories(p, made);
-    else
-        fs::create_directory(p, made);
+    fs::create_directories(p, made);
     ec.clear();
     if (fs::is_directory(p, ec)) return {};  // also one another process made meanwhile
     if (made) return made;
@@ -72,13 +70,20 @@ std::error_code MakeFolder(const std::string& path, bool parents) {
 }  // namespace
 
 bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents) {
-    return !folder.IsEmpty() && !MakeFolder(folder.GetPath(), createParents);
+    if (folder.IsEmpty()) return kFalse;
+    int error = 0;
+    std::string refusal;
+    return OpenWalkedFolder(folder.GetPath(), createParents ? FolderMaking::kAll : FolderMaking::kLast, 0777, &error,
+                            &refusal)
+        .IsOpen();
 }
 
 std::string DescribeUnmadeFolder(const IDFile& folder) {
     if (folder.IsEmpty()) return std::string();
-    const std::error_code ec = MakeFolder(folder.GetPath(), true);
-    return ec ? ec.message() : std::string();
+    int error = 0;
+    std::string refusal;
+    if (OpenWalkedFolder(folder.GetPath(), FolderMaking::kAll, 0777, &error, &refusal).IsOpen()) return std::string();
+    return refusal.empty() ? std::strerror(error) : refusal;
 }
 
 bool16 RenameFile(const IDFile& from, const IDFile& to) {
@@ -393,7 +398,7 @@ bool16 GetAppCacheFolder(IDFile* folder) {
     }
     if (root.empty()) root = GetDefaultCacheRoot();
     *folder = IDFile(root);
-    return CreateFolderIfNeeded(*folder);
+    return !MakeSystemFolder(root);
 }
 bool16 LiesInside(const std::string& file, const std::string& folder) {
     namespace fs = std::filesystem;

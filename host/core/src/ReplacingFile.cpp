@@ -462,11 +462,128 @@ std::string LastNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Opens the folder the path stands in for looking names up in it (O_PATH:
-// a folder one may only pass through will do), from the folder `from`
-// (AT_FDCWD, or the folder of the link whose text the path is).
-int OpenFolderOf(int from, const std::string& path) {
-    return ::openat(from, FileUtils::GetFolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+// ---------------------------------------------------------------- the walk
+
+using FileUtils::FolderMaking;
+using FileUtils::HeldDescriptor;
+
+// The links one resolution of a name follows at most, as the system's.
+constexpr int kMostLinks = 40;
+
+// What a walk of a name's folders has met: its user, the links it followed
+// (of kMostLinks in all), and why it stopped: the error number, with the
+// words of a refused link.
+struct NameWalk {
+    uid_t user = ::geteuid();
+    int links = 0;
+    int error = 0;
+    std::string refusal;
+};
+
+// A path in words: the rest after the folder it is taken from ("" for the
+// current one; an absolute rest stands alone).
+std::string JoinShown(const std::string& folder, std::string_view rest) {
+    if (folder.empty() || (!rest.empty() && rest[0] == '/')) return std::string(rest);
+    return folder.back() == '/' ? folder + std::string(rest) : folder + "/" + std::string(rest);
+}
+
+// Reads the text of the link open at `at` (O_PATH | O_NOFOLLOW), whose
+// status is `info`, judged first: a link of another user is refused with
+// `words`, the one past kMostLinks is ELOOP. 0 with *text, or the error
+// number (walk.refusal set for a refusal).
+int ReadJudgedLink(int at, const struct stat& info, NameWalk& walk, const std::string& words, std::string* text) {
+    // in a folder others write in, a link of theirs could lead the write to
+    // a file or a folder of the user's
+    if (info.st_uid != walk.user && info.st_uid != 0) {
+        walk.refusal = words;
+        return EPERM;
+    }
+    if (++walk.links > kMostLinks) return ELOOP;
+    text->assign(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(at, "", text->data(), text->size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) == text->size()) return ENAMETOOLONG;
+    text->resize(static_cast<size_t>(n));
+    return 0;
+}
+
+HeldDescriptor WalkFolder(int from, const std::string& path, const std::string& shownFrom, NameWalk& walk,
+                          FolderMaking making, mode_t mode);
+
+// Steps from the open folder into its entry `name`, a folder or a link that
+// leads to one (`shown`: the entry's path in words, `shownFolder`: the
+// folder's). A missing entry is made when `making` asks (kLast: as mkdir
+// makes it, kAll: as mkdir -p); something that is no folder there is
+// EEXIST as mkdir says, ENOTDIR else. The folder, or not open with
+// walk.error.
+HeldDescriptor StepInto(int folder, const std::string& name, const std::string& shown, const std::string& shownFolder,
+                        NameWalk& walk, FolderMaking making, mode_t mode) {
+    for (int tries = 0;; ++tries) {
+        HeldDescriptor next(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info;
+        if (!next.IsOpen() || ::fstat(next.Get(), &info) != 0) {
+            walk.error = errno;
+            // made in the folder held; one made meanwhile by another is looked at again
+            if (walk.error == ENOENT && making != FolderMaking::kNone && tries < 8) {
+                if (::mkdirat(folder, name.c_str(), mode) == 0 || errno == EEXIST) continue;
+                walk.error = errno;
+            }
+            return {};
+        }
+        if (S_ISDIR(info.st_mode)) return next;
+        if (!S_ISLNK(info.st_mode)) {
+            walk.error = making == FolderMaking::kLast ? EEXIST : ENOTDIR;
+            return {};
+        }
+        std::string text;
+        walk.error =
+            ReadJudgedLink(next.Get(), info, walk, "a symbolic link of another user on the way: " + shown, &text);
+        if (walk.error != 0) return {};
+        if (text.empty()) {
+            walk.error = ENOENT;
+            return {};
+        }
+        // the folder a link leads to is never made: a dangling one stands
+        // where a folder would be made, as mkdir says
+        HeldDescriptor target = WalkFolder(folder, text, shownFolder, walk, FolderMaking::kNone, mode);
+        if (!target.IsOpen() && making != FolderMaking::kNone && walk.refusal.empty() && walk.error == ENOENT)
+            walk.error = EEXIST;
+        return target;
+    }
+}
+
+// Opens the folder `path` names (every name of it a folder, or a link that
+// leads to one), from the folder `from` (AT_FDCWD, or the folder of the
+// link whose text the path is; an absolute path from "/"), one name at a
+// time; `shownFrom` is `from` in words. The folder, or not open with
+// walk.error.
+HeldDescriptor WalkFolder(int from, const std::string& path, const std::string& shownFrom, NameWalk& walk,
+                          FolderMaking making, mode_t mode) {
+    // as long a path as the system takes, whose walk it would refuse
+    if (path.size() >= PATH_MAX) {
+        walk.error = ENAMETOOLONG;
+        return {};
+    }
+    const bool absolute = !path.empty() && path[0] == '/';
+    HeldDescriptor at(::openat(absolute ? AT_FDCWD : from, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!at.IsOpen()) walk.error = errno;
+    for (size_t begin = 0; at.IsOpen() && begin < path.size();) {
+        if (path[begin] == '/') {
+            ++begin;
+            continue;
+        }
+        const size_t end = std::min(path.find('/', begin), path.size());
+        const std::string name = path.substr(begin, end - begin);
+        const bool last = path.find_first_not_of('/', end) == std::string::npos;
+        const std::string shownFolder = JoinShown(shownFrom, std::string_view(path).substr(0, begin));
+        begin = end;
+        if (name == ".") continue;
+        // kLast makes the last name only
+        const FolderMaking step = making == FolderMaking::kLast && !last ? FolderMaking::kNone : making;
+        at = StepInto(at.Get(), name, JoinShown(shownFrom, std::string_view(path).substr(0, end)), shownFolder, walk,
+                      step, mode);
+    }
+    return at;
 }
 
 // Whether the open folder is the process's own folder of descriptors,
@@ -491,6 +608,58 @@ int ReadDescriptorNumber(const std::string& name) {
     }
     return number;
 }
+
+// ---------------------------------------------------------------- handed descriptors
+
+// A descriptor the program was handed: its number, and what it is open on.
+struct HandedDescriptor {
+    int number;
+    dev_t device;
+    ino_t inode;
+};
+
+// The note of the descriptors handed to the program (NoteHandedDescriptors).
+struct HandedNote {
+    std::mutex lock;
+    std::vector<HandedDescriptor> handed;
+};
+HandedNote& GetHandedNote() {
+    static HandedNote* note = new HandedNote;  // read by writes until the process ends
+    return *note;
+}
+
+// The descriptors open now, each with what it is open on; none when
+// /proc/self/fd cannot be read (nor then can a name lead into them).
+std::vector<HandedDescriptor> ReadOpenDescriptors() {
+    std::vector<HandedDescriptor> open;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return open;
+    const int own = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const int number = ReadDescriptorNumber(entry->d_name);
+        struct stat info;
+        if (number >= 0 && number != own && ::fstat(number, &info) == 0)
+            open.push_back({number, info.st_dev, info.st_ino});
+    }
+    ::closedir(dir);
+    return open;
+}
+
+// Whether `fd`, a duplicate of the process's descriptor `number`, is open
+// on what that number was open on when the program was handed it.
+bool WasHandedOver(int number, int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return false;
+    HandedNote& note = GetHandedNote();
+    const std::lock_guard<std::mutex> guard(note.lock);
+    for (const HandedDescriptor& handed : note.handed)
+        if (handed.number == number) return handed.device == info.st_dev && handed.inode == info.st_ino;
+    return false;
+}
+
+// Every program that uses the host library starts with the note of what it
+// was handed, taken as the library is loaded.
+__attribute__((constructor)) void NoteHandedDescriptorsAtLoad() { FileUtils::NoteHandedDescriptors(); }
 
 // The receiver of the settings that could not be saved (the host's).
 std::atomic<FileUtils::UnsavedSettingReceiver> gUnsavedSetting{nil};
@@ -613,6 +782,13 @@ void HeldDescriptor::Reset(int fd) {
     fFD = fd;
 }
 
+void NoteHandedDescriptors() {
+    std::vector<HandedDescriptor> open = ReadOpenDescriptors();
+    HandedNote& note = GetHandedNote();
+    const std::lock_guard<std::mutex> guard(note.lock);
+    note.handed = std::move(open);
+}
+
 WritePlace FindWritePlace(const std::string& path) {
     WritePlace place;
     place.path = path;
@@ -624,46 +800,43 @@ WritePlace FindWritePlace(const std::string& path) {
         place.descriptor.Reset();
         return std::move(place);
     };
-    const uid_t user = ::geteuid();
-    // Each name is looked up once, in the folder the walk holds open: a link
-    // is opened itself (O_PATH | O_NOFOLLOW), its owner read from that
-    // descriptor and its text too (readlinkat of ""), so that what was
-    // judged is what is followed; the place it leads to is a name again, in
-    // the link's folder when the text is relative.
+    // Each name is looked up once, in the folder the walk holds open: the
+    // folders one at a time (WalkFolder), the name itself opened as it is
+    // (O_PATH | O_NOFOLLOW); a link's owner is read from its descriptor and
+    // its text too (readlinkat of ""), so that what was judged is what is
+    // followed; the place it leads to is a name again, in the link's folder
+    // when the text is relative.
+    if (path.empty()) return refuse(ENOENT, std::strerror(ENOENT));
+    NameWalk walk;
     bool linked = false;
     std::string name = LastNameOf(path);
-    HeldDescriptor folder(OpenFolderOf(AT_FDCWD, path));
-    int folderError = folder.IsOpen() ? 0 : errno;
-    for (int links = 0;; ++links) {
-        // a name that is no file in a folder ("dir/", "dir/..") is written
-        // by its path, as the system takes it
-        if (folder.IsOpen() && (name.empty() || name == "." || name == "..")) {
-            folder.Reset();
-            struct stat info;
-            if (::lstat(place.path.c_str(), &info) != 0 && linked) {
-                const int error = errno;
-                if (error == ENOENT || error == ENOTDIR)
-                    return refuse(ENOENT, "a dangling symbolic link to " + place.path);
-                return refuse(error, "a symbolic link to " + place.path + ", " + std::strerror(error));
-            }
-            return place;
-        }
+    HeldDescriptor folder = WalkFolder(AT_FDCWD, GetFolderOf(path), "", walk, FolderMaking::kNone, 0);
+    for (;;) {
         if (!folder.IsOpen()) {
-            if (!linked) return place;  // no folder to make it in: the write says why
-            if (folderError == ENOENT || folderError == ENOTDIR)
+            // nothing is written by a path the walk could not follow
+            if (!walk.refusal.empty()) return refuse(walk.error, walk.refusal);
+            if (!linked) return refuse(walk.error, std::strerror(walk.error));
+            if (walk.error == ENOENT || walk.error == ENOTDIR)
                 return refuse(ENOENT, "a dangling symbolic link to " + place.path);
-            return refuse(folderError, "a symbolic link to " + place.path + ", " + std::strerror(folderError));
+            return refuse(walk.error, "a symbolic link to " + place.path + ", " + std::strerror(walk.error));
         }
+        // a name that is no file in a folder ("dir/", "dir/..") names a folder
+        if (name.empty() || name == "." || name == "..") return refuse(EISDIR, std::strerror(EISDIR));
         // the process's own descriptors are written into, as they are open
         if (const int number = ReadDescriptorNumber(name); number >= 0 && IsOwnDescriptorFolder(folder.Get())) {
             const std::string words = "the process's descriptor " + name;
             // the walk's own descriptor is none of the user's
-            const int flags = number == folder.Get() ? -1 : ::fcntl(number, F_GETFL);
-            if (flags < 0) return refuse(EBADF, words + ", which is not open");
-            if ((flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0)
-                return refuse(EBADF, words + ", which is not open for writing");
-            place.descriptor.Reset(::fcntl(number, F_DUPFD_CLOEXEC, 0));
+            place.descriptor.Reset(number == folder.Get() ? -1 : ::fcntl(number, F_DUPFD_CLOEXEC, 0));
+            if (!place.descriptor.IsOpen() && (number == folder.Get() || errno == EBADF))
+                return refuse(EBADF, words + ", which is not open");
             if (!place.descriptor.IsOpen()) return refuse(errno, words + ", " + std::strerror(errno));
+            // judged on the duplicate: a number closed and taken again
+            // meanwhile is judged as what it is open on now
+            if (!WasHandedOver(number, place.descriptor.Get()))
+                return refuse(EBADF, words + ", one the run opened itself, not one handed to it");
+            const int flags = ::fcntl(place.descriptor.Get(), F_GETFL);
+            if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0)
+                return refuse(EBADF, words + ", which is not open for writing");
             place.kind = WritePlace::Kind::kStream;
             return place;
         }
@@ -681,25 +854,17 @@ WritePlace FindWritePlace(const std::string& path) {
             return refuse(error, "a symbolic link to " + place.path + ", " + std::strerror(error));
         }
         if (S_ISLNK(info.st_mode)) {
-            // in a folder others write in, a link of theirs could lead the
-            // write to a file of the user's
-            if (info.st_uid != user && info.st_uid != 0) return refuse(EPERM, "a symbolic link of another user");
-            if (links == 40) return refuse(ELOOP, std::strerror(ELOOP));
-            std::string text(PATH_MAX, '\0');
-            const ssize_t n = ::readlinkat(at.Get(), "", text.data(), text.size());
-            if (n < 0) return refuse(errno, std::strerror(errno));
-            text.resize(static_cast<size_t>(n));
+            std::string text;
+            if (const int error = ReadJudgedLink(at.Get(), info, walk, "a symbolic link of another user", &text))
+                return refuse(error, walk.refusal.empty() ? std::strerror(error) : walk.refusal);
             if (text.empty()) return refuse(ENOENT, "a dangling symbolic link to " + place.path);
-            // a relative text is a name from the link's folder, the one held
-            const int next = OpenFolderOf(text[0] == '/' ? AT_FDCWD : folder.Get(), text);
-            folderError = next >= 0 ? 0 : errno;
-            folder.Reset(next);
+            // a relative text is a name from the link's folder, the one held;
+            // its folders are walked as the name's were
+            const std::string from = GetFolderOf(place.path);
+            folder =
+                WalkFolder(folder.Get(), GetFolderOf(text), text[0] == '/' ? "" : from, walk, FolderMaking::kNone, 0);
             name = LastNameOf(text);
-            if (text[0] != '/') {
-                const std::string from = GetFolderOf(place.path);
-                text = (from == "/" ? from : from + "/") + text;
-            }
-            place.path = std::move(text);
+            place.path = text[0] == '/' ? std::move(text) : JoinShown(from, text);
             linked = true;
             continue;
         }
@@ -719,6 +884,15 @@ WritePlace FindWritePlace(const std::string& path) {
         const std::string kind = DescribeNotOwnKind(info, false);
         return refuse(EPERM, linked ? "a symbolic link to " + place.path + ", " + kind : kind);
     }
+}
+
+HeldDescriptor OpenWalkedFolder(const std::string& path, FolderMaking making, mode_t mode, int* error,
+                                std::string* refusal) {
+    NameWalk walk;
+    HeldDescriptor folder = WalkFolder(AT_FDCWD, path, "", walk, making, mode);
+    *error = folder.IsOpen() ? 0 : walk.error;
+    *refusal = folder.IsOpen() ? std::string() : walk.refusal;
+    return folder;
 }
 
 int OpenInPlace(const std::string& path, std::string* why, int* error) {

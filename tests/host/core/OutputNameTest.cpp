@@ -6,7 +6,8 @@
 // with words that say what stands there. Each committed at once, and held
 // and placed with a group (HeldReplacements). A FIFO that nobody reads is
 // waited for until the first stop. A name that leads into the process's own
-// descriptors is written into the open descriptor; a link swapped in after
+// descriptors is written into the open descriptor when the program was
+// handed it, never into one the run opened itself; a link swapped in after
 // it was looked at is never followed.
 #include <gtest/gtest.h>
 
@@ -300,6 +301,8 @@ TEST_P(ProcessDescriptor, IsWrittenIntoAsItIsOpen) {
         ASSERT_GE(fd, 0);
         if (kind == DescriptorKind::kWrittenBefore) { ASSERT_EQ(::write(fd, "before\n", 7), 7); }
     }
+    // handed to the run, as a caller hands it
+    FileUtils::NoteHandedDescriptors();
     const ino_t inode = NameStandingOf(file).inode;
     const std::string name = MakeDescriptorName(c, fd, dir.Path());
     ASSERT_FALSE(name.empty()) << std::strerror(errno);
@@ -352,11 +355,13 @@ INSTANTIATE_TEST_SUITE_P(Names, ProcessDescriptor,
                                             ::testing::Bool()),
                          &DescriptorCaseName);
 
-// A descriptor that is not open, or open only to be read, is refused with
-// words that say so, and nothing is made anywhere.
+// A descriptor that is not open, open only to be read, or one the run
+// opened itself (after the program started, also under the number of one
+// it was handed and closed) is refused with words that say so, and nothing
+// is written anywhere.
 class ProcessDescriptorRefused : public ::testing::TestWithParam<DescriptorName> {};
 
-TEST_P(ProcessDescriptorRefused, SaysTheDescriptorIsNotOpenOrNotForWriting) {
+TEST_P(ProcessDescriptorRefused, SaysTheDescriptorIsNotOpenNotForWritingOrNotHandedOver) {
     TempDir dir;
     const std::string file = dir.File("file.txt");
     ASSERT_TRUE(WriteFileText(file, "earlier\n"));
@@ -366,9 +371,27 @@ TEST_P(ProcessDescriptorRefused, SaysTheDescriptorIsNotOpenOrNotForWriting) {
     const int closed = ::fcntl(reading, F_DUPFD_CLOEXEC, 200);
     ASSERT_GE(closed, 0);
     ::close(closed);
+    // handed over and closed by the run, its number taken again for a file of its own
+    const int reused = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(reused, 0);
+    FileUtils::NoteHandedDescriptors();
+    const std::string other = dir.File("other.txt");
+    ASSERT_TRUE(WriteFileText(other, "the run's own\n"));
+    const int opened = ::open(other.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    ASSERT_EQ(::dup3(opened, reused, O_CLOEXEC), reused);
+    ::close(opened);
+    // opened by the run itself, after the note
+    const int own = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(own, 0);
+    const auto said = [](int number, const char* what) {
+        return "the process's descriptor " + std::to_string(number) + ", " + what;
+    };
     const std::pair<int, std::string> cases[] = {
-        {closed, "the process's descriptor " + std::to_string(closed) + ", which is not open"},
-        {reading, "the process's descriptor " + std::to_string(reading) + ", which is not open for writing"},
+        {closed, said(closed, "which is not open")},
+        {reading, said(reading, "which is not open for writing")},
+        {own, said(own, "one the run opened itself, not one handed to it")},
+        {reused, said(reused, "one the run opened itself, not one handed to it")},
     };
     for (const auto& [number, words] : cases) {
         const std::string name = MakeDescriptorName(GetParam(), number, dir.Path());
@@ -384,8 +407,9 @@ TEST_P(ProcessDescriptorRefused, SaysTheDescriptorIsNotOpenOrNotForWriting) {
         EXPECT_EQ(why, words);
         if (GetParam().link) ::unlink(name.c_str());
     }
-    ::close(reading);
+    for (const int fd : {reading, reused, own}) ::close(fd);
     EXPECT_EQ(ReadFileText(file), "earlier\n");
+    EXPECT_EQ(ReadFileText(other), "the run's own\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ProcessDescriptorRefused, ::testing::ValuesIn(kDescriptorNames),
