@@ -31,16 +31,24 @@ void OnStopSignal(int signal) {
     ::_exit(HostStop::GetExitStatus(signal));
 }
 
-// The handling of a stop signal.
-struct sigaction StopAction() {
+// Handles the stop signal unless it is ignored: one that the caller set
+// aside (nohup's SIGHUP, the SIGINT and SIGQUIT that a shell ignores in a
+// job it starts in the background) stays so for the whole run. What it did
+// before goes to *before; false when it was left as it is.
+bool HandleUnlessIgnored(int signal, struct sigaction* before) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) != 0) return false;
+    if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) return false;
     struct sigaction action {};
     action.sa_handler = &OnStopSignal;
     // one at a time: the first is noted before a second is taken
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, signal);
+    for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, stop);
     // a system call the signal comes in goes on: the run stops where it looks
     action.sa_flags = SA_RESTART;
-    return action;
+    if (::sigaction(signal, &action, nullptr) != 0) return false;
+    if (before) *before = now;
+    return true;
 }
 
 }  // namespace
@@ -49,10 +57,10 @@ namespace HostStop {
 
 void InstallSignalHandlers() {
     static const bool installed = [] {
-        const struct sigaction action = StopAction();
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) HandleUnlessIgnored(signal, nullptr);
         ::signal(SIGXFSZ, SIG_IGN);
-        // a stop held back until now (the program's start blocks them) comes in
+        // a stop held back until now (the program's start blocks them) comes
+        // in; one that is ignored goes
         sigset_t stops;
         sigemptyset(&stops);
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
@@ -63,18 +71,16 @@ void InstallSignalHandlers() {
 }
 
 void TakeQuitSignal(bool take) {
-    // what SIGQUIT did before it was taken (the default, or ignored as a
-    // shell leaves it to a job it starts in the background)
+    // what SIGQUIT did before it was taken (the default action); one that
+    // is ignored (as a shell leaves it to a job it starts in the
+    // background) is not taken
     static struct sigaction before {};
     static bool taken = false;
     if (take == taken) return;
-    taken = take;
-    if (take) {
-        const struct sigaction action = StopAction();
-        ::sigaction(SIGQUIT, &action, &before);
-    } else {
-        ::sigaction(SIGQUIT, &before, nullptr);
-    }
+    if (take)
+        taken = HandleUnlessIgnored(SIGQUIT, &before);
+    else if (::sigaction(SIGQUIT, &before, nullptr) == 0)
+        taken = false;
 }
 
 int GetSignal() { return gSignal.load(); }

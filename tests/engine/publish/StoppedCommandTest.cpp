@@ -3,7 +3,8 @@
 // killed outright, or refused its writes by the file system. Whatever the
 // moment, each output is the earlier file or a new one written whole, a
 // stopped run says so and what it made, and a killed run's temporary files
-// go with the next run.
+// go with the next run. A stop signal ignored when the run starts stays
+// ignored.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -73,43 +74,55 @@ ino_t InodeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
+// How a run is started, besides its words.
+struct StartSettings {
+    // The most bytes the process may write to a file (0: as the test's own
+    // limit); the signal of a write past it is ignored, as a shell's trap
+    // does.
+    rlim_t fileSizeLimit = 0;
+    // A stop signal the program finds waiting when it starts (sent while it
+    // was held back, before the program ran), 0 for none.
+    int signalAtStart = 0;
+    // A stop signal that is ignored when the program starts, as nohup
+    // leaves SIGHUP to the command it runs, 0 for none.
+    int ignoredSignal = 0;
+    // Its standard output (-1: the file that Out reads).
+    int out = -1;
+};
+
 // layout-host started in the background on its own output files.
 class Started {
 public:
-    // fileSizeLimit: the most bytes the process may write to a file (0: as
-    // the test's own limit); the signal of a write past it is ignored, as a
-    // shell's trap does.
-    // signalAtStart: a stop signal the program finds waiting when it
-    // starts (sent while it was held back, before the program ran), 0 for
-    // none.
-    Started(const std::string& cacheRoot, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0,
-            int signalAtStart = 0)
+    Started(const std::string& cacheRoot, const std::vector<std::string>& args, const StartSettings& settings = {})
         : fOut(cacheRoot + "/stdout.txt"), fErr(cacheRoot + "/stderr.txt") {
         const std::string program = BuildBinDir() + "/layout-host";
         std::vector<std::string> words = {program, "--cache-root", cacheRoot};
         words.insert(words.end(), args.begin(), args.end());
         fPid = ::fork();
         if (fPid != 0) return;
-        const int out = ::open(fOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = settings.out >= 0 ? settings.out : ::open(fOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(fErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(120);
         // The run yields to the test on a busy machine, so that the test
         // holds it soon after the moment it waits for, not runs behind it.
         ::setpriority(PRIO_PROCESS, 0, 19);
-        if (fileSizeLimit > 0) {
+        if (settings.fileSizeLimit > 0) {
             ::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{};
             ::getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = fileSizeLimit;
+            limit.rlim_cur = settings.fileSizeLimit;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
         }
-        if (signalAtStart != 0) {
+        if (settings.signalAtStart != 0) {
             // a held signal stays held and waiting through execv(2)
             sigset_t held;
             sigemptyset(&held);
-            sigaddset(&held, signalAtStart);
-            if (::sigprocmask(SIG_BLOCK, &held, nullptr) != 0 || ::kill(::getpid(), signalAtStart) != 0) ::_exit(123);
+            sigaddset(&held, settings.signalAtStart);
+            if (::sigprocmask(SIG_BLOCK, &held, nullptr) != 0 || ::kill(::getpid(), settings.signalAtStart) != 0)
+                ::_exit(123);
         }
+        // an ignored signal stays ignored through execv(2)
+        if (settings.ignoredSignal != 0 && ::signal(settings.ignoredSignal, SIG_IGN) == SIG_ERR) ::_exit(124);
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -407,6 +420,59 @@ TEST_F(EndedRun, ASecondSignalEndsTheRunAtOnce) {
     EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
 }
 
+// A stop signal that is ignored when the run starts (nohup ignores SIGHUP,
+// a shell SIGINT in a job it starts in the background) stays ignored: the
+// run goes to its end, or stops by the other signal sent with it as by a
+// first one (with its message and log, not at once as by a second one).
+// Both come while the run is held, and the system hands the lower-numbered
+// first once it goes on.
+struct IgnoredStopCase {
+    const char* name;
+    int ignored;
+    int then;               // a stop signal sent with it (0: none)
+    const char* stoppedBy;  // the message of the stop it made
+};
+
+const IgnoredStopCase kIgnoredStops[] = {
+    {"SIGHUP and the run goes to its end", SIGHUP, 0, nullptr},
+    {"SIGHUP and SIGINT stops the run", SIGHUP, SIGINT, "layout-host publish: stopped by SIGINT"},
+    {"SIGINT and SIGTERM stops the run", SIGINT, SIGTERM, "layout-host publish: stopped by SIGTERM"},
+    {"SIGTERM and SIGHUP stops the run", SIGTERM, SIGHUP, "layout-host publish: stopped by SIGHUP"},
+};
+
+class IgnoredStop : public EndedRun, public ::testing::WithParamInterface<IgnoredStopCase> {};
+
+TEST_P(IgnoredStop, StaysIgnoredForTheWholeRun) {
+    const IgnoredStopCase& c = GetParam();
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words")));
+    const std::string log = fProject.File("run.log");
+    StartSettings nohup;
+    nohup.ignoredSignal = c.ignored;
+    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")}, nohup);
+    WaitFor(run, kMoments[1]);
+    ASSERT_TRUE(run.Hold()) << "the run ended before it was signalled";
+    ::kill(run.Pid(), c.ignored);
+    if (c.then != 0) ::kill(run.Pid(), c.then);
+    run.Resume();
+    const int exit = run.Wait();
+    const std::string err = run.Err();
+    if (c.then == 0) {
+        EXPECT_EQ(exit, 0) << err;
+        EXPECT_EQ(err.find("stopped"), std::string::npos) << err;
+        std::vector<std::string> outputs;
+        for (const std::string& name : Outputs()) outputs.push_back(fProject.File(name));
+        EXPECT_EQ(Sorted(ResultFiles(run.Out())), Sorted(outputs));
+        return;
+    }
+    EXPECT_EQ(exit, 128 + c.then) << err;
+    EXPECT_EQ(err.rfind(c.stoppedBy, 0), 0u) << err;
+    const std::string text = ReadFileText(log);
+    EXPECT_NE(text.find("stopped before the run ended"), std::string::npos) << text.substr(0, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(IgnoredAtTheStart, IgnoredStop, ::testing::ValuesIn(kIgnoredStops),
+                         CaseNameOf<&IgnoredStopCase::name>());
+
 // A book's new documents, stopped before the book's closing steps are
 // done: none of them is written, and the stop message names them.
 TEST_F(EndedRun, AStopNamesTheDocumentsOfTheBookItDidNotFinish) {
@@ -590,7 +656,9 @@ TEST_F(EndedRun, AWriteTheFileSystemRefusesIsAnErrorThatKeepsTheEarlierFile) {
     project.insert(at + marker.size() - 1, std::string(20000, 'w'));
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), project));
     const std::string log = fProject.File("run.log");
-    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")}, 30000);
+    StartSettings limited;
+    limited.fileSizeLimit = 30000;
+    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")}, limited);
     EXPECT_EQ(run.Wait(), 3) << run.Err();
     EXPECT_EQ(run.Err(),
               "layout-host publish: error: doc004.indd: Document of DocFilename attribute could not be saved: " +
@@ -770,7 +838,9 @@ TEST_P(StoppedAtOnce, EndsWithItsStoppedMessage) {
         ASSERT_EQ(made.exitCode, 0) << made.err;
         args = {"export", fProject.File(DocumentName(1))};
     }
-    Started run(fCache.Path(), args, 0, c.signal);
+    StartSettings waiting;
+    waiting.signalAtStart = c.signal;
+    Started run(fCache.Path(), args, waiting);
     EXPECT_EQ(run.Wait(), 128 + c.signal) << run.Err();
     if (c.command != AtOnceCase::kInfo) {
         EXPECT_EQ(run.Out(), "");
