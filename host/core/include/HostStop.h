@@ -7,7 +7,12 @@
 // every temporary file of the process (those of the safe writes under way,
 // the held and the noted ones: FileUtils::RemoveTemporaryFilesUnderWay), so
 // no file is left cut (exit status 128 and the signal's number), and clears
-// the line of progress a terminal shows (NoteProgressLine). A stop signal
+// the line of progress a terminal shows (NoteProgressLine). The first one
+// again from the process that sent it (kill, sigqueue) within a second of
+// it is the same stop, not a second one: `timeout` sends its signal to the
+// command and then to its own process group. One the system sends (a
+// terminal's Ctrl-C or hang-up), one from another process, another signal,
+// or the same sender's after that second is a second one. A stop signal
 // that is ignored when the program starts (nohup's SIGHUP, the SIGINT and
 // SIGQUIT of a job a shell starts in the background) stays ignored for the
 // whole run.

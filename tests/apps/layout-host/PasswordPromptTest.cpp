@@ -40,7 +40,8 @@ const PromptCase kPromptCases[] = {
     {"Ctrl-C", "\x03", {}, 130, "layout-host load: stopped by SIGINT before it made a file"},
     {"Ctrl-C twice at once", "\x03\x03", {}, 130, ""},
     {"SIGTERM", "", {SIGTERM}, 143, "layout-host load: stopped by SIGTERM before it made a file"},
-    {"SIGHUP twice", "", {SIGHUP, SIGHUP}, 129, ""},
+    // one sender's twice at once (as `timeout` sends it) is one stop
+    {"SIGHUP twice", "", {SIGHUP, SIGHUP}, 129, "layout-host load: stopped by SIGHUP before it made a file"},
     {"Ctrl-C after a part of the password", "sec\x03", {}, 130, "stopped by SIGINT"},
     {"Ctrl-backslash", "\x1c", {}, 131, "layout-host load: stopped by SIGQUIT before it made a file"},
     {"Ctrl-backslash twice at once", "\x1c\x1c", {}, 131, ""},

@@ -4,7 +4,7 @@
 // moment, each output is the earlier file or a new one written whole, a
 // stopped run says so and what it made, and a killed run's temporary files
 // go with the next run. A stop signal ignored when the run starts stays
-// ignored.
+// ignored, and one stop sent twice at once by one process is one stop.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -472,6 +473,182 @@ TEST_P(IgnoredStop, StaysIgnoredForTheWholeRun) {
 
 INSTANTIATE_TEST_SUITE_P(IgnoredAtTheStart, IgnoredStop, ::testing::ValuesIn(kIgnoredStops),
                          CaseNameOf<&IgnoredStopCase::name>());
+
+// How the test sends a stop signal: kill(2) or sigqueue(3) from its own
+// process, or kill(2) from a process of its own.
+enum class Sender { kKill, kQueue, kAnotherProcess };
+
+void SendStop(pid_t pid, int signal, Sender sender) {
+    if (sender == Sender::kKill) {
+        ::kill(pid, signal);
+    } else if (sender == Sender::kQueue) {
+        ::sigqueue(pid, signal, sigval{});
+    } else {
+        const pid_t other = ::fork();
+        if (other == 0) ::_exit(::kill(pid, signal) == 0 ? 0 : 1);
+        int status = 0;
+        if (other > 0) ::waitpid(other, &status, 0);
+    }
+}
+
+// Whether the signal sent to the process still waits for one of its
+// threads to take it (ShdPnd of its status).
+bool IsPending(pid_t pid, int signal) {
+    const std::string status = ReadFileText("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("ShdPnd:");
+    if (at == std::string::npos) return false;
+    return (std::strtoull(status.c_str() + at + 7, nullptr, 16) >> (signal - 1)) & 1;
+}
+
+// A pipe whose buffer is full, for the run's standard output: the run
+// waits as it prints its result until the test reads what is there, so it
+// ends no sooner, and a run that has ended by then was ended at once.
+class FullPipe {
+public:
+    FullPipe() {
+        if (::pipe2(fEnds, O_CLOEXEC) != 0) return;
+        ::fcntl(fEnds[1], F_SETFL, O_NONBLOCK);
+        const std::string block(4096, 'f');
+        for (ssize_t n; (n = ::write(fEnds[1], block.data(), block.size())) > 0;) fFilled += static_cast<size_t>(n);
+        ::fcntl(fEnds[1], F_SETFL, 0);
+    }
+    ~FullPipe() {
+        for (int fd : fEnds)
+            if (fd >= 0) ::close(fd);
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+
+    bool IsFull() const { return fEnds[1] >= 0 && fFilled > 0; }
+    int Writer() const { return fEnds[1]; }
+    // Once the run has its own: only the run writes, so its end is the pipe's.
+    void CloseWriter() {
+        ::close(fEnds[1]);
+        fEnds[1] = -1;
+    }
+    // Reads to the pipe's end (at most the seconds): what the run wrote.
+    std::string ReadWritten(int seconds = 90) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::string read;
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd ready{fEnds[0], POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            const ssize_t n = ::read(fEnds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            read.append(buffer, static_cast<size_t>(n));
+        }
+        return read.size() >= fFilled ? read.substr(fFilled) : std::string();
+    }
+
+private:
+    int fEnds[2] = {-1, -1};
+    size_t fFilled = 0;
+};
+
+// A publish with --json and --log that prints its result on a full pipe,
+// and the signals sent to it.
+class StopSentTwice : public EndedRun {
+protected:
+    void Start() {
+        ASSERT_TRUE(fOut.IsFull());
+        ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words")));
+        StartSettings toPipe;
+        toPipe.out = fOut.Writer();
+        fRun = std::make_unique<Started>(
+            fCache.Path(), std::vector<std::string>{"publish", "--json", "--log", Log(), fProject.File("project.xml")},
+            toPipe);
+        fOut.CloseWriter();
+        WaitFor(*fRun, kMoments[1]);
+    }
+    // Sends the stop and waits (bounded) until the run has taken it, so that
+    // one sent after it comes on its own, not merged with it.
+    void SendTaken(int signal, Sender sender) {
+        SendStop(fRun->Pid(), signal, sender);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fRun->HasEnded() && IsPending(fRun->Pid(), signal) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_FALSE(fRun->HasEnded()) << "the run ended before its result was read: " << fRun->Err();
+        ASSERT_FALSE(IsPending(fRun->Pid(), signal)) << "the run did not take the signal";
+    }
+    std::string Log() const { return fProject.File("run.log"); }
+
+    FullPipe fOut;
+    std::unique_ptr<Started> fRun;
+};
+
+// The same stop sent twice at once by one process, as `timeout` sends its
+// signal to the command and then to its own process group (the second
+// once the run has taken the first): the run ends as one stop ends it,
+// with its message, its JSON and its log.
+struct RepeatedStopCase {
+    const char* name;
+    int signal;
+    Sender sender;
+    const char* stoppedBy;
+};
+
+const RepeatedStopCase kRepeatedStops[] = {
+    {"SIGTERM by kill", SIGTERM, Sender::kKill, "layout-host publish: stopped by SIGTERM"},
+    {"SIGTERM by sigqueue", SIGTERM, Sender::kQueue, "layout-host publish: stopped by SIGTERM"},
+    {"SIGINT by kill", SIGINT, Sender::kKill, "layout-host publish: stopped by SIGINT"},
+    {"SIGHUP by kill", SIGHUP, Sender::kKill, "layout-host publish: stopped by SIGHUP"},
+};
+
+class RepeatedStop : public StopSentTwice, public ::testing::WithParamInterface<RepeatedStopCase> {};
+
+TEST_P(RepeatedStop, EndsTheRunAsOneStop) {
+    const RepeatedStopCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(SendTaken(c.signal, c.sender));
+    SendStop(fRun->Pid(), c.signal, c.sender);
+    const std::string printed = fOut.ReadWritten();
+    EXPECT_EQ(fRun->Wait(), 128 + c.signal) << fRun->Err();
+    const nlohmann::json result = nlohmann::json::parse(printed, nullptr, false);
+    ASSERT_TRUE(result.is_object()) << printed;
+    EXPECT_TRUE(result.contains("unfinished")) << printed;
+    EXPECT_EQ(fRun->Err().rfind(c.stoppedBy, 0), 0u) << fRun->Err();
+    const std::string text = ReadFileText(Log());
+    EXPECT_NE(text.find("stopped before the run ended"), std::string::npos) << text.substr(0, 300);
+    EXPECT_EQ(text.substr(text.size() - 7), "</log>\n");
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, RepeatedStop, ::testing::ValuesIn(kRepeatedStops),
+                         CaseNameOf<&RepeatedStopCase::name>());
+
+// A second stop ends the run at once, even as it prints its result (its
+// message and log may be written by then): one from another process, or the
+// same process's once more than a second has gone by since its first. The
+// run ends with the second's status, its result not printed.
+struct SecondStopCase {
+    const char* name;
+    int signal;
+    Sender sender;
+    bool afterASecond;
+};
+
+const SecondStopCase kSecondStops[] = {
+    {"SIGTERM from another process", SIGTERM, Sender::kAnotherProcess, false},
+    {"SIGHUP from another process", SIGHUP, Sender::kAnotherProcess, false},
+    {"SIGTERM from the same process after a second", SIGTERM, Sender::kKill, true},
+};
+
+class SecondStop : public StopSentTwice, public ::testing::WithParamInterface<SecondStopCase> {};
+
+TEST_P(SecondStop, EndsTheRunAtOnce) {
+    const SecondStopCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(SendTaken(c.signal, Sender::kKill));
+    if (c.afterASecond) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    SendStop(fRun->Pid(), c.signal, c.sender);
+    // ended while its result waits to be read
+    EXPECT_EQ(fRun->Wait(), 128 + c.signal) << fRun->Err();
+    EXPECT_EQ(fOut.ReadWritten(), "");
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, SecondStop, ::testing::ValuesIn(kSecondStops), CaseNameOf<&SecondStopCase::name>());
 
 // A book's new documents, stopped before the book's closing steps are
 // done: none of them is written, and the stop message names them.
