@@ -85,7 +85,9 @@ int Usage(std::ostream& err, const std::string& message) {
 // whose default action ends or stops the process and that a process can
 // take, so that none leaves the terminal silent. The stop signals
 // (HostStop; SIGQUIT among them while the terminal is silent) end the
-// prompt as a stop of the command; those that stop the process (Ctrl-Z,
+// prompt as a stop of the command, but for one that was ignored when the
+// program started (nohup's SIGHUP, a background job's SIGINT and SIGQUIT),
+// which stays ignored there too; those that stop the process (Ctrl-Z,
 // SIGTTIN, SIGTTOU) stop it once the terminal has its settings back; the
 // others end it as they would have, once the terminal has its settings
 // back: a time limit's SIGALRM, a CPU limit's SIGXCPU, a user's SIGUSR1, a
@@ -261,7 +263,7 @@ enum class PasswordEnd { kRead, kNone, kNotTyped, kStopped };
 
 // Reads the password from standard input; on a terminal it asks for it,
 // with echo off. A stop signal ends the reading at once, SIGQUIT (Ctrl-\)
-// among them while the terminal is silent; SIGTSTP (Ctrl-Z), SIGTTIN and
+// among them while the terminal is silent, unless it is ignored; SIGTSTP (Ctrl-Z), SIGTTIN and
 // SIGTTOU stop the process with the terminal's settings back; any other
 // signal that ends the process by its default action ends it so, with the
 // terminal's settings back (the partial password wiped). The terminal's

@@ -7,23 +7,32 @@
 // every temporary file of the process (those of the safe writes under way,
 // the held and the noted ones: FileUtils::RemoveTemporaryFilesUnderWay), so
 // no file is left cut (exit status 128 and the signal's number), and clears
-// the line of progress a terminal shows (NoteProgressLine).
+// the line of progress a terminal shows (NoteProgressLine). The first one
+// again from the process that sent it (kill, sigqueue) within a second of
+// it is the same stop, not a second one: `timeout` sends its signal to the
+// command and then to its own process group. One the system sends (a
+// terminal's Ctrl-C or hang-up), one from another process, another signal,
+// or the same sender's after that second is a second one. A stop signal
+// that is ignored when the program starts (nohup's SIGHUP, the SIGINT and
+// SIGQUIT of a job a shell starts in the background) stays ignored for the
+// whole run.
 #pragma once
 #include <string>
 
 namespace HostStop {
-// Installs the handlers of the three signals (once a process) and lets
-// them in (a program's start may block them until then, so that one that
-// comes before is held, not fatal); ignores SIGXFSZ: a write past the file
-// size limit then fails with EFBIG and is told as any refused write ("File
-// too large").
+// Installs the handlers of the three signals (once a process), but for
+// those that are ignored, and lets them in (a program's start may block
+// them until then, so that one that comes before is held, not fatal;
+// blocking leaves what a signal does as the caller set it); ignores
+// SIGXFSZ: a write past the file size limit then fails with EFBIG and is
+// told as any refused write ("File too large").
 void InstallSignalHandlers();
 // While `take` holds, SIGQUIT (Ctrl-\) asks for the stop as the three others
 // do, so that a prompt that has silenced the terminal gives it its
 // settings back before the process ends; otherwise it does what it did
-// before (its default action, or nothing when it was ignored). The prompt
-// blocks it, as the others, while the terminal is silent, and lets it in
-// only while it waits for a key.
+// before (its default action). One that is ignored stays ignored. The
+// prompt blocks it, as the others, while the terminal is silent, and lets
+// it in only while it waits for a key.
 void TakeQuitSignal(bool take);
 // The signal that asked for the stop; 0 while none has.
 int GetSignal();

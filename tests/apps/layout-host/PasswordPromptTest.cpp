@@ -1,7 +1,8 @@
 // `layout-host load` asking for the password on its terminal (a
 // pseudo-terminal here, its controlling one): the prompt shows with echo
 // off, a stop signal (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP; a second one at
-// once) ends it at once with the stop's status, the end of input (Ctrl-D)
+// once) ends it at once with the stop's status (but for one ignored when
+// the program started, which stays ignored), the end of input (Ctrl-D)
 // says that no password was typed, any other signal that ends a process
 // and can be caught (SIGALRM, SIGUSR1, a fault's SIGSEGV sent to it, the
 // real-time ones, ...) ends it as it would, Ctrl-Z, SIGTTIN and SIGTTOU
@@ -39,7 +40,8 @@ const PromptCase kPromptCases[] = {
     {"Ctrl-C", "\x03", {}, 130, "layout-host load: stopped by SIGINT before it made a file"},
     {"Ctrl-C twice at once", "\x03\x03", {}, 130, ""},
     {"SIGTERM", "", {SIGTERM}, 143, "layout-host load: stopped by SIGTERM before it made a file"},
-    {"SIGHUP twice", "", {SIGHUP, SIGHUP}, 129, ""},
+    // one sender's twice at once (as `timeout` sends it) is one stop
+    {"SIGHUP twice", "", {SIGHUP, SIGHUP}, 129, "layout-host load: stopped by SIGHUP before it made a file"},
     {"Ctrl-C after a part of the password", "sec\x03", {}, 130, "stopped by SIGINT"},
     {"Ctrl-backslash", "\x1c", {}, 131, "layout-host load: stopped by SIGQUIT before it made a file"},
     {"Ctrl-backslash twice at once", "\x1c\x1c", {}, 131, ""},
@@ -124,6 +126,15 @@ protected:
         EXPECT_TRUE(now.c_lflag & ECHO);
     }
 
+    // Waits (bounded) for the host to end with the exit code, the terminal
+    // as it was and the text shown.
+    void ExpectEndsWith(StartedHost& host, std::string* shown, int exitCode, const std::string& says) const {
+        const int status = host.Wait(60, fMaster, shown);
+        EXPECT_EQ(exitCode, ExitCodeOf(status)) << *shown;
+        ExpectSettingsBack();
+        EXPECT_NE(std::string::npos, shown->find(says)) << *shown;
+    }
+
     // The prompt's end: the keys typed and the signals sent, at once.
     void ExpectEndsAtOnceWithTheTerminalAsItWas(const PromptCase& c) const {
         TempDir cache;
@@ -165,6 +176,50 @@ INSTANTIATE_TEST_SUITE_P(Ends, RealTimeSignalPromptTest, ::testing::Range(SIGRTM
                              return info.param == SIGRTMIN ? std::string("SIGRTMIN")
                                                            : "SIGRTMIN_plus_" + std::to_string(info.param - SIGRTMIN);
                          });
+
+// A stop signal that was ignored when the program started (nohup's
+// SIGHUP, the SIGINT and SIGQUIT a shell ignores in a job of the
+// background) stays ignored at the prompt, sent or typed: the prompt goes
+// on, and the end of input then ends it.
+struct IgnoredCase {
+    const char* label;
+    int ignored;
+    const char* keys;  // typed at the prompt; "" sends the signal instead
+};
+
+void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.label; }
+
+const IgnoredCase kIgnoredCases[] = {
+    {"SIGHUP", SIGHUP, ""},
+    {"SIGINT", SIGINT, ""},
+    {"Ctrl-C", SIGINT, "\x03"},
+    {"SIGTERM", SIGTERM, ""},
+    {"SIGQUIT", SIGQUIT, ""},
+    {"Ctrl-backslash", SIGQUIT, "\x1c"},
+};
+
+class IgnoredSignalPromptTest : public OnTerminal, public ::testing::WithParamInterface<IgnoredCase> {};
+
+TEST_P(IgnoredSignalPromptTest, StaysIgnoredAndThePromptGoesOn) {
+    const IgnoredCase& c = GetParam();
+    TempDir cache;
+    HostStart start = PromptingLoad(cache);
+    start.ignoredSignals = {c.ignored};
+    StartedHost host(start);
+    ASSERT_TRUE(host.Started());
+    std::string shown;
+    ASSERT_NO_FATAL_FAILURE(WaitForSilentPrompt(300, &shown));
+
+    if (*c.keys)
+        ASSERT_NO_FATAL_FAILURE(Type(c.keys));
+    else
+        ::kill(host.Pid(), c.ignored);
+    ASSERT_NO_FATAL_FAILURE(Type("\x04"));
+    ExpectEndsWith(host, &shown, 1, "layout-host load: no password was typed");
+}
+
+INSTANTIATE_TEST_SUITE_P(IgnoredAtTheStart, IgnoredSignalPromptTest, ::testing::ValuesIn(kIgnoredCases),
+                         CaseNameOf<&IgnoredCase::label>());
 
 // Ctrl-Z (or SIGTSTP), and SIGTTIN or SIGTTOU (which stop a job of the
 // background that reads or sets its terminal) at the prompt stop the
@@ -211,10 +266,7 @@ TEST_P(PromptSuspendTest, StopsWithTheTerminalAsItWasAndAsksAgainSilentWhenItGoe
     ASSERT_NO_FATAL_FAILURE(WaitForSilentPrompt(60, &resumed));
 
     ASSERT_NO_FATAL_FAILURE(Type("\x03"));
-    const int status = host.Wait(60, fMaster, &resumed);
-    EXPECT_EQ(130, ExitCodeOf(status)) << resumed;
-    ExpectSettingsBack();
-    EXPECT_NE(std::string::npos, resumed.find("layout-host load: stopped by SIGINT before it made a file")) << resumed;
+    ExpectEndsWith(host, &resumed, 130, "layout-host load: stopped by SIGINT before it made a file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, PromptSuspendTest, ::testing::ValuesIn(kSuspendCases),

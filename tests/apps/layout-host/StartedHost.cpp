@@ -144,6 +144,7 @@ StartedHost::StartedHost(const HostStart& start) {
     }
     if (!start.workingFolder.empty() && ::chdir(start.workingFolder.c_str()) != 0) ::_exit(129);
     ::signal(SIGPIPE, start.pipeSignalIgnored ? SIG_IGN : SIG_DFL);
+    for (int signal : start.ignoredSignals) ::signal(signal, SIG_IGN);
     if (dropRights && (::setgroups(0, nullptr) != 0 || ::setgid(kBoundUserID) != 0 || ::setuid(kBoundUserID) != 0)) ::_exit(122);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(123);

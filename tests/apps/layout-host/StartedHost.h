@@ -23,6 +23,9 @@ struct HostStart {
     bool asJob = false;
     rlim_t fileSizeLimit = 0;  // 0: the test's own
     bool pipeSignalIgnored = false;
+    // Signals ignored when it starts, as nohup (SIGHUP) or a shell (SIGINT
+    // and SIGQUIT of a job of the background) leaves them to a command.
+    std::vector<int> ignoredSignals;
     // Run as an unprivileged user (nobody) when the test runs as root, so
     // that a folder's permissions bind it.
     bool unprivileged = false;

@@ -48,8 +48,10 @@ ino_t InodeOf(const std::string& path) {
 
 // How a child ends among the renames.
 struct End {
-    bool killed;     // SIGKILL; else a first SIGINT, then a second one
-    int firstAfter;  // the rename after which the first SIGINT comes
+    // SIGKILL; else a first stop (SIGTERM), then a second one (SIGINT: the
+    // same signal again from the same process at once is the same stop)
+    bool killed;
+    int firstAfter;  // the rename after which the first stop comes
     int after;       // the rename after which it ends
 };
 
@@ -68,8 +70,8 @@ int sRenames = 0;
 void EndAfterRename(const std::string&) {
     ++sRenames;
     if (!sEnd.killed && sRenames == sEnd.firstAfter) {
-        ::raise(SIGINT);
-        if (HostStop::GetSignal() != SIGINT) ::_exit(5);
+        ::raise(SIGTERM);
+        if (HostStop::GetSignal() != SIGTERM) ::_exit(5);
     }
     if (sRenames == sEnd.after) ::raise(sEnd.killed ? SIGKILL : SIGINT);
 }

@@ -3,7 +3,8 @@
 // killed outright, or refused its writes by the file system. Whatever the
 // moment, each output is the earlier file or a new one written whole, a
 // stopped run says so and what it made, and a killed run's temporary files
-// go with the next run.
+// go with the next run. A stop signal ignored when the run starts stays
+// ignored, and one stop sent twice at once by one process is one stop.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -73,43 +75,55 @@ ino_t InodeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
+// How a run is started, besides its words.
+struct StartSettings {
+    // The most bytes the process may write to a file (0: as the test's own
+    // limit); the signal of a write past it is ignored, as a shell's trap
+    // does.
+    rlim_t fileSizeLimit = 0;
+    // A stop signal the program finds waiting when it starts (sent while it
+    // was held back, before the program ran), 0 for none.
+    int signalAtStart = 0;
+    // A stop signal that is ignored when the program starts, as nohup
+    // leaves SIGHUP to the command it runs, 0 for none.
+    int ignoredSignal = 0;
+    // Its standard output (-1: the file that Out reads).
+    int out = -1;
+};
+
 // layout-host started in the background on its own output files.
 class Started {
 public:
-    // fileSizeLimit: the most bytes the process may write to a file (0: as
-    // the test's own limit); the signal of a write past it is ignored, as a
-    // shell's trap does.
-    // signalAtStart: a stop signal the program finds waiting when it
-    // starts (sent while it was held back, before the program ran), 0 for
-    // none.
-    Started(const std::string& cacheRoot, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0,
-            int signalAtStart = 0)
+    Started(const std::string& cacheRoot, const std::vector<std::string>& args, const StartSettings& settings = {})
         : fOut(cacheRoot + "/stdout.txt"), fErr(cacheRoot + "/stderr.txt") {
         const std::string program = BuildBinDir() + "/layout-host";
         std::vector<std::string> words = {program, "--cache-root", cacheRoot};
         words.insert(words.end(), args.begin(), args.end());
         fPid = ::fork();
         if (fPid != 0) return;
-        const int out = ::open(fOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = settings.out >= 0 ? settings.out : ::open(fOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(fErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(120);
         // The run yields to the test on a busy machine, so that the test
         // holds it soon after the moment it waits for, not runs behind it.
         ::setpriority(PRIO_PROCESS, 0, 19);
-        if (fileSizeLimit > 0) {
+        if (settings.fileSizeLimit > 0) {
             ::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{};
             ::getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = fileSizeLimit;
+            limit.rlim_cur = settings.fileSizeLimit;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
         }
-        if (signalAtStart != 0) {
+        if (settings.signalAtStart != 0) {
             // a held signal stays held and waiting through execv(2)
             sigset_t held;
             sigemptyset(&held);
-            sigaddset(&held, signalAtStart);
-            if (::sigprocmask(SIG_BLOCK, &held, nullptr) != 0 || ::kill(::getpid(), signalAtStart) != 0) ::_exit(123);
+            sigaddset(&held, settings.signalAtStart);
+            if (::sigprocmask(SIG_BLOCK, &held, nullptr) != 0 || ::kill(::getpid(), settings.signalAtStart) != 0)
+                ::_exit(123);
         }
+        // an ignored signal stays ignored through execv(2)
+        if (settings.ignoredSignal != 0 && ::signal(settings.ignoredSignal, SIG_IGN) == SIG_ERR) ::_exit(124);
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -407,6 +421,235 @@ TEST_F(EndedRun, ASecondSignalEndsTheRunAtOnce) {
     EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
 }
 
+// A stop signal that is ignored when the run starts (nohup ignores SIGHUP,
+// a shell SIGINT in a job it starts in the background) stays ignored: the
+// run goes to its end, or stops by the other signal sent with it as by a
+// first one (with its message and log, not at once as by a second one).
+// Both come while the run is held, and the system hands the lower-numbered
+// first once it goes on.
+struct IgnoredStopCase {
+    const char* name;
+    int ignored;
+    int then;               // a stop signal sent with it (0: none)
+    const char* stoppedBy;  // the message of the stop it made
+};
+
+const IgnoredStopCase kIgnoredStops[] = {
+    {"SIGHUP and the run goes to its end", SIGHUP, 0, nullptr},
+    {"SIGHUP and SIGINT stops the run", SIGHUP, SIGINT, "layout-host publish: stopped by SIGINT"},
+    {"SIGINT and SIGTERM stops the run", SIGINT, SIGTERM, "layout-host publish: stopped by SIGTERM"},
+    {"SIGTERM and SIGHUP stops the run", SIGTERM, SIGHUP, "layout-host publish: stopped by SIGHUP"},
+};
+
+class IgnoredStop : public EndedRun, public ::testing::WithParamInterface<IgnoredStopCase> {};
+
+TEST_P(IgnoredStop, StaysIgnoredForTheWholeRun) {
+    const IgnoredStopCase& c = GetParam();
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words")));
+    const std::string log = fProject.File("run.log");
+    StartSettings nohup;
+    nohup.ignoredSignal = c.ignored;
+    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")}, nohup);
+    WaitFor(run, kMoments[1]);
+    ASSERT_TRUE(run.Hold()) << "the run ended before it was signalled";
+    ::kill(run.Pid(), c.ignored);
+    if (c.then != 0) ::kill(run.Pid(), c.then);
+    run.Resume();
+    const int exit = run.Wait();
+    const std::string err = run.Err();
+    if (c.then == 0) {
+        EXPECT_EQ(exit, 0) << err;
+        EXPECT_EQ(err.find("stopped"), std::string::npos) << err;
+        std::vector<std::string> outputs;
+        for (const std::string& name : Outputs()) outputs.push_back(fProject.File(name));
+        EXPECT_EQ(Sorted(ResultFiles(run.Out())), Sorted(outputs));
+        return;
+    }
+    EXPECT_EQ(exit, 128 + c.then) << err;
+    EXPECT_EQ(err.rfind(c.stoppedBy, 0), 0u) << err;
+    const std::string text = ReadFileText(log);
+    EXPECT_NE(text.find("stopped before the run ended"), std::string::npos) << text.substr(0, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(IgnoredAtTheStart, IgnoredStop, ::testing::ValuesIn(kIgnoredStops),
+                         CaseNameOf<&IgnoredStopCase::name>());
+
+// How the test sends a stop signal: kill(2) or sigqueue(3) from its own
+// process, or kill(2) from a process of its own.
+enum class Sender { kKill, kQueue, kAnotherProcess };
+
+void SendStop(pid_t pid, int signal, Sender sender) {
+    if (sender == Sender::kKill) {
+        ::kill(pid, signal);
+    } else if (sender == Sender::kQueue) {
+        ::sigqueue(pid, signal, sigval{});
+    } else {
+        const pid_t other = ::fork();
+        if (other == 0) ::_exit(::kill(pid, signal) == 0 ? 0 : 1);
+        int status = 0;
+        if (other > 0) ::waitpid(other, &status, 0);
+    }
+}
+
+// Whether the signal sent to the process still waits for one of its
+// threads to take it (ShdPnd of its status).
+bool IsPending(pid_t pid, int signal) {
+    const std::string status = ReadFileText("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("ShdPnd:");
+    if (at == std::string::npos) return false;
+    return (std::strtoull(status.c_str() + at + 7, nullptr, 16) >> (signal - 1)) & 1;
+}
+
+// A pipe whose buffer is full, for the run's standard output: the run
+// waits as it prints its result until the test reads what is there, so it
+// ends no sooner, and a run that has ended by then was ended at once.
+class FullPipe {
+public:
+    FullPipe() {
+        if (::pipe2(fEnds, O_CLOEXEC) != 0) return;
+        ::fcntl(fEnds[1], F_SETFL, O_NONBLOCK);
+        const std::string block(4096, 'f');
+        for (ssize_t n; (n = ::write(fEnds[1], block.data(), block.size())) > 0;) fFilled += static_cast<size_t>(n);
+        ::fcntl(fEnds[1], F_SETFL, 0);
+    }
+    ~FullPipe() {
+        for (int fd : fEnds)
+            if (fd >= 0) ::close(fd);
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+
+    bool IsFull() const { return fEnds[1] >= 0 && fFilled > 0; }
+    int Writer() const { return fEnds[1]; }
+    // Once the run has its own: only the run writes, so its end is the pipe's.
+    void CloseWriter() {
+        ::close(fEnds[1]);
+        fEnds[1] = -1;
+    }
+    // Reads to the pipe's end (at most the seconds): what the run wrote.
+    std::string ReadWritten(int seconds = 90) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::string read;
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd ready{fEnds[0], POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            const ssize_t n = ::read(fEnds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            read.append(buffer, static_cast<size_t>(n));
+        }
+        return read.size() >= fFilled ? read.substr(fFilled) : std::string();
+    }
+
+private:
+    int fEnds[2] = {-1, -1};
+    size_t fFilled = 0;
+};
+
+// A publish with --json and --log that prints its result on a full pipe,
+// and the signals sent to it.
+class StopSentTwice : public EndedRun {
+protected:
+    void Start() {
+        ASSERT_TRUE(fOut.IsFull());
+        ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words")));
+        StartSettings toPipe;
+        toPipe.out = fOut.Writer();
+        fRun = std::make_unique<Started>(
+            fCache.Path(), std::vector<std::string>{"publish", "--json", "--log", Log(), fProject.File("project.xml")},
+            toPipe);
+        fOut.CloseWriter();
+        WaitFor(*fRun, kMoments[1]);
+    }
+    // Sends the stop and waits (bounded) until the run has taken it, so that
+    // one sent after it comes on its own, not merged with it.
+    void SendTaken(int signal, Sender sender) {
+        SendStop(fRun->Pid(), signal, sender);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fRun->HasEnded() && IsPending(fRun->Pid(), signal) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_FALSE(fRun->HasEnded()) << "the run ended before its result was read: " << fRun->Err();
+        ASSERT_FALSE(IsPending(fRun->Pid(), signal)) << "the run did not take the signal";
+    }
+    std::string Log() const { return fProject.File("run.log"); }
+
+    FullPipe fOut;
+    std::unique_ptr<Started> fRun;
+};
+
+// The same stop sent twice at once by one process, as `timeout` sends its
+// signal to the command and then to its own process group (the second
+// once the run has taken the first): the run ends as one stop ends it,
+// with its message, its JSON and its log.
+struct RepeatedStopCase {
+    const char* name;
+    int signal;
+    Sender sender;
+    const char* stoppedBy;
+};
+
+const RepeatedStopCase kRepeatedStops[] = {
+    {"SIGTERM by kill", SIGTERM, Sender::kKill, "layout-host publish: stopped by SIGTERM"},
+    {"SIGTERM by sigqueue", SIGTERM, Sender::kQueue, "layout-host publish: stopped by SIGTERM"},
+    {"SIGINT by kill", SIGINT, Sender::kKill, "layout-host publish: stopped by SIGINT"},
+    {"SIGHUP by kill", SIGHUP, Sender::kKill, "layout-host publish: stopped by SIGHUP"},
+};
+
+class RepeatedStop : public StopSentTwice, public ::testing::WithParamInterface<RepeatedStopCase> {};
+
+TEST_P(RepeatedStop, EndsTheRunAsOneStop) {
+    const RepeatedStopCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(SendTaken(c.signal, c.sender));
+    SendStop(fRun->Pid(), c.signal, c.sender);
+    const std::string printed = fOut.ReadWritten();
+    EXPECT_EQ(fRun->Wait(), 128 + c.signal) << fRun->Err();
+    const nlohmann::json result = nlohmann::json::parse(printed, nullptr, false);
+    ASSERT_TRUE(result.is_object()) << printed;
+    EXPECT_TRUE(result.contains("unfinished")) << printed;
+    EXPECT_EQ(fRun->Err().rfind(c.stoppedBy, 0), 0u) << fRun->Err();
+    const std::string text = ReadFileText(Log());
+    EXPECT_NE(text.find("stopped before the run ended"), std::string::npos) << text.substr(0, 300);
+    EXPECT_EQ(text.substr(text.size() - 7), "</log>\n");
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, RepeatedStop, ::testing::ValuesIn(kRepeatedStops),
+                         CaseNameOf<&RepeatedStopCase::name>());
+
+// A second stop ends the run at once, even as it prints its result (its
+// message and log may be written by then): one from another process, or the
+// same process's once more than a second has gone by since its first. The
+// run ends with the second's status, its result not printed.
+struct SecondStopCase {
+    const char* name;
+    int signal;
+    Sender sender;
+    bool afterASecond;
+};
+
+const SecondStopCase kSecondStops[] = {
+    {"SIGTERM from another process", SIGTERM, Sender::kAnotherProcess, false},
+    {"SIGHUP from another process", SIGHUP, Sender::kAnotherProcess, false},
+    {"SIGTERM from the same process after a second", SIGTERM, Sender::kKill, true},
+};
+
+class SecondStop : public StopSentTwice, public ::testing::WithParamInterface<SecondStopCase> {};
+
+TEST_P(SecondStop, EndsTheRunAtOnce) {
+    const SecondStopCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(SendTaken(c.signal, Sender::kKill));
+    if (c.afterASecond) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    SendStop(fRun->Pid(), c.signal, c.sender);
+    // ended while its result waits to be read
+    EXPECT_EQ(fRun->Wait(), 128 + c.signal) << fRun->Err();
+    EXPECT_EQ(fOut.ReadWritten(), "");
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, SecondStop, ::testing::ValuesIn(kSecondStops), CaseNameOf<&SecondStopCase::name>());
+
 // A book's new documents, stopped before the book's closing steps are
 // done: none of them is written, and the stop message names them.
 TEST_F(EndedRun, AStopNamesTheDocumentsOfTheBookItDidNotFinish) {
@@ -590,7 +833,9 @@ TEST_F(EndedRun, AWriteTheFileSystemRefusesIsAnErrorThatKeepsTheEarlierFile) {
     project.insert(at + marker.size() - 1, std::string(20000, 'w'));
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), project));
     const std::string log = fProject.File("run.log");
-    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")}, 30000);
+    StartSettings limited;
+    limited.fileSizeLimit = 30000;
+    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")}, limited);
     EXPECT_EQ(run.Wait(), 3) << run.Err();
     EXPECT_EQ(run.Err(),
               "layout-host publish: error: doc004.indd: Document of DocFilename attribute could not be saved: " +
@@ -770,7 +1015,9 @@ TEST_P(StoppedAtOnce, EndsWithItsStoppedMessage) {
         ASSERT_EQ(made.exitCode, 0) << made.err;
         args = {"export", fProject.File(DocumentName(1))};
     }
-    Started run(fCache.Path(), args, 0, c.signal);
+    StartSettings waiting;
+    waiting.signalAtStart = c.signal;
+    Started run(fCache.Path(), args, waiting);
     EXPECT_EQ(run.Wait(), 128 + c.signal) << run.Err();
     if (c.command != AtOnceCase::kInfo) {
         EXPECT_EQ(run.Out(), "");
