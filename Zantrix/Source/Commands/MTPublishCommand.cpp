@@ -59,7 +59,8 @@ const char kHelp[] =
     "2 wrong use, 3 the run logged an error, or the log or the snapshot was not written;\n"
     "130, 143 or 129 the run was stopped by SIGINT, SIGTERM or SIGHUP (it ends at its next\n"
     "safe point and keeps every earlier file it had not replaced yet; a second signal ends it\n"
-    "at once).\n";
+    "at once, but the same signal sent again by the same process within a second, as timeout\n"
+    "sends it, is the same stop). A stop signal ignored when the run starts (nohup) stays so.\n";
 
 bool ParseProductClass(const std::string& text, uint32& out) {
     if (text.empty() || text[0] == '-') return false;
