@@ -86,7 +86,8 @@ struct Rewrite {
     std::string copyName;
     bool copyMade = false;
     bool done = false;
-    int Folder() const { return place.folder.IsOpen() ? place.folder.Get() : AT_FDCWD; }
+    // the walk holds the folder of every place it does not refuse
+    int Folder() const { return place.folder.Get(); }
     ~Rewrite() {
         if (source) std::fclose(source);
         if (copy) std::fclose(copy);
@@ -177,10 +178,12 @@ bool TConfigFileHandler::RewriteFile(const std::string& path, const std::string&
     // a device, a FIFO or a descriptor of the process holds no settings: not opened
     struct stat info;
     if (rewrite.place.kind == FileUtils::WritePlace::Kind::kStream)
-        return rewrite.Fail(why, !rewrite.place.descriptor.IsOpen() && ::lstat(rewrite.place.path.c_str(), &info) == 0
+        return rewrite.Fail(why, !rewrite.place.descriptor.IsOpen() &&
+                                         ::fstatat(rewrite.Folder(), rewrite.place.name.c_str(), &info,
+                                                   AT_SYMLINK_NOFOLLOW) == 0
                                      ? FileUtils::DescribeNotOwnKind(info, false)
                                      : "not a regular file");
-    const std::string& name = rewrite.place.folder.IsOpen() ? rewrite.place.name : rewrite.place.path;
+    const std::string& name = rewrite.place.name;
     FileUtils::BeforeOpening(rewrite.Folder(), name.c_str());
     const int source = ::openat(rewrite.Folder(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (source < 0) return rewrite.FailWith(why, errno);

@@ -12,20 +12,18 @@
 // last only, as the session's pictures folder).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <tuple>
 
 #include "CaseName.h"
+#include "ConfigSettingWrite.h"
 #include "IDFile.h"
 #include "OutputNames.h"
 #include "ReplacingFile.h"
-#include "TConfigFileHandler.h"
 #include "TestSupport.h"
 
 namespace {
@@ -40,43 +38,11 @@ struct LinkedOutput {
     std::string (*write)(const std::string& name);
 };
 
-std::string ReplaceAtOnce(const std::string& name) {
-    FileUtils::ReplacingFile out(name);
-    out.Write(kNewBytes, sizeof kNewBytes - 1);
-    return out.Commit() ? std::string() : out.GetFailure();
-}
+std::string ReplaceAtOnce(const std::string& name) { return WriteReplacedAtOnce(name, kNewBytes); }
+std::string ReplaceHeld(const std::string& name) { return WriteReplacedHeld(name, kNewBytes); }
+std::string OpenInPlace(const std::string& name) { return WriteOpenedInPlace(name, kNewBytes); }
 
-std::string ReplaceHeld(const std::string& name) {
-    FileUtils::HeldReplacements group;
-    FileUtils::ReplacingFile out(name);
-    out.Write(kNewBytes, sizeof kNewBytes - 1);
-    const FileUtils::HoldingReplacements holding(group);
-    if (!out.Commit()) return out.GetFailure();
-    return group.PlaceAll() ? std::string() : group.GetFailure();
-}
-
-std::string OpenInPlace(const std::string& name) {
-    std::string why;
-    int error = 0;
-    const int fd = FileUtils::OpenInPlace(name, &why, &error);
-    if (fd < 0) return why;
-    const bool written = ::write(fd, kNewBytes, sizeof kNewBytes - 1) == static_cast<ssize_t>(sizeof kNewBytes - 1);
-    return ::close(fd) == 0 && written ? std::string() : std::strerror(errno);
-}
-
-// What the configuration handler said it could not save.
-std::string sUnsavedWords;
-void KeepUnsavedWords(const std::string&, const std::string&, const std::string& why) { sUnsavedWords = why; }
-
-std::string RewriteConfig(const std::string& name) {
-    TConfigFileHandler handler;
-    if (!handler.OpenConfig(PMString(name))) return "not opened";
-    sUnsavedWords.clear();
-    FileUtils::SetUnsavedSettingReceiver(&KeepUnsavedWords);
-    const bool saved = handler.WriteConfigValue(PMString("Settings"), PMString("Key"), PMString("new"));
-    FileUtils::SetUnsavedSettingReceiver(nil);
-    return saved ? std::string() : sUnsavedWords;
-}
+std::string RewriteConfig(const std::string& name) { return WriteConfigSetting(name, "Settings", "Key", "new"); }
 
 std::string MakeWithParents(const std::string& name) { return FileUtils::DescribeUnmadeFolder(IDFile(name + "/more")); }
 

@@ -9,28 +9,12 @@
 
 #include <string>
 
+#include "ConfigSettingWrite.h"
 #include "LinkAtTheName.h"
-#include "ReplacingFile.h"
-#include "TConfigFileHandler.h"
 
 namespace {
 
-// why the last setting was not saved, as the user is told
-std::string gUnsavedWhy;
-
-void KeepUnsavedWhy(const std::string& /*file*/, const std::string& /*key*/, const std::string& why) {
-    gUnsavedWhy = why;
-}
-
-std::string WriteSetting(const std::string& path) {
-    TConfigFileHandler handler;
-    if (!handler.OpenConfig(PMString(path))) return "config.ini was not opened";
-    gUnsavedWhy.clear();
-    FileUtils::SetUnsavedSettingReceiver(&KeepUnsavedWhy);
-    const bool saved = handler.WriteConfigValue(PMString(""), PMString("Setting"), PMString("the new value"));
-    FileUtils::SetUnsavedSettingReceiver(nullptr);
-    return saved ? "" : gUnsavedWhy;
-}
+std::string WriteSetting(const std::string& path) { return WriteConfigSetting(path, "", "Setting", "the new value"); }
 
 const char kRewritten[] = "Setting=the new value\n";
 

@@ -1,5 +1,6 @@
 #include "OutputNames.h"
 
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "ReplacingFile.h"
 
 const StandingCase kStandingCases[9] = {
     {"a character device", "device", StandingCase::kStreamed, ""},
@@ -254,4 +257,33 @@ std::string DescribeTree(const std::string& folder) {
     std::string tree;
     for (const std::string& line : lines) tree += line + "\n";
     return tree;
+}
+
+std::string WriteReplacedAtOnce(const std::string& name, std::string_view bytes) {
+    FileUtils::ReplacingFile out(name);
+    out.Write(bytes.data(), bytes.size());
+    return out.Commit() ? "" : out.GetFailure();
+}
+
+std::string WriteReplacedHeld(const std::string& name, std::string_view bytes) {
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::ReplacingFile out(name);
+        out.Write(bytes.data(), bytes.size());
+        const FileUtils::HoldingReplacements holding(group);
+        if (!out.Commit()) return out.GetFailure();
+    }
+    if (group.PlaceAll()) return "";
+    const auto failures = group.GetFailures();
+    return failures.empty() ? group.GetFailure() : failures.front().second;
+}
+
+std::string WriteOpenedInPlace(const std::string& name, std::string_view bytes) {
+    std::string why;
+    int error = 0;
+    const int fd = FileUtils::OpenInPlace(name, &why, &error);
+    if (fd < 0) return why;
+    const int written = FileUtils::WriteWhole(fd, bytes.data(), bytes.size());
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    return written != 0 ? std::strerror(written) : closed != 0 ? std::strerror(closed) : "";
 }

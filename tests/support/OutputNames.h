@@ -12,6 +12,7 @@
 #include <atomic>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 // One case: what stands at the name and what a write there does.
@@ -137,3 +138,11 @@ std::string MakeLinkOnTheWay(const LinkOnTheWayCase& c, const std::string& dir, 
 // Every entry below the folder, one a line: its path, kind and inode, and
 // a file's bytes; to tell that nothing in it was written, made or replaced.
 std::string DescribeTree(const std::string& folder);
+
+// The ways an output that keeps the rule writes `bytes` at a name: a file
+// replaced whole at once, one replaced held and placed with its group, one
+// opened in place as the session transcript is. "" when written, else the
+// words of why not (a held one's: the reason its commit or its placing gave).
+std::string WriteReplacedAtOnce(const std::string& name, std::string_view bytes);
+std::string WriteReplacedHeld(const std::string& name, std::string_view bytes);
+std::string WriteOpenedInPlace(const std::string& name, std::string_view bytes);

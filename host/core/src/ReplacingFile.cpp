@@ -910,16 +910,16 @@ int OpenInPlace(const std::string& path, std::string* why, int* error) {
         if (place.kind == WritePlace::Kind::kStream) {
             // a FIFO's wait for its reader ends at the first stop, as every
             // output's does
-            const int fd = place.folder.IsOpen() ? OpenStreamTarget(place.folder.Get(), place.name, place.path)
-                                                 : OpenStreamTarget(AT_FDCWD, place.path, place.path);
+            const int fd = OpenStreamTarget(place.folder.Get(), place.name, place.path);
             if (fd < 0 && errno != ELOOP) return fail(errno, std::strerror(errno));
             struct stat info;
             if (fd >= 0 && ::fstat(fd, &info) == 0 && IsStream(info)) return fd;
             if (fd >= 0) ::close(fd);
             continue;  // something else was put there: judged again
         }
-        const int folder = place.folder.IsOpen() ? place.folder.Get() : AT_FDCWD;
-        const std::string& name = place.folder.IsOpen() ? place.name : place.path;
+        // the walk holds the folder of every place it does not refuse
+        const int folder = place.folder.Get();
+        const std::string& name = place.name;
         // not waiting on a FIFO put at the name meanwhile (it is judged
         // again); a file's writes wait as ever
         BeforeOpening(folder, name.c_str());

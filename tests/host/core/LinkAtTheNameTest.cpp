@@ -8,48 +8,19 @@
 // refused. Never a byte reaches the file the link leads to.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "LinkAtTheName.h"
-#include "ReplacingFile.h"
+#include "OutputNames.h"
 
 namespace {
 
 const char kNewBytes[] = "the new bytes\n";
 const char kLoopWords[] = "Too many levels of symbolic links";
 
-std::string CommitAtOnce(const std::string& path) {
-    FileUtils::ReplacingFile out(path);
-    out.Write(kNewBytes, sizeof kNewBytes - 1);
-    return out.Commit() ? "" : out.GetFailure();
-}
-
-std::string HoldAndPlace(const std::string& path) {
-    FileUtils::HeldReplacements group;
-    {
-        FileUtils::ReplacingFile out(path);
-        out.Write(kNewBytes, sizeof kNewBytes - 1);
-        const FileUtils::HoldingReplacements holding(group);
-        if (!out.Commit()) return out.GetFailure();
-    }
-    if (group.PlaceAll()) return "";
-    const auto failures = group.GetFailures();
-    return failures.empty() ? group.GetFailure() : failures.front().second;
-}
-
-std::string OpenTranscript(const std::string& path) {
-    std::string why;
-    int error = 0;
-    const int fd = FileUtils::OpenInPlace(path, &why, &error);
-    if (fd < 0) return why;
-    const int written = FileUtils::WriteWhole(fd, kNewBytes, sizeof kNewBytes - 1);
-    ::close(fd);
-    return written == 0 ? "" : std::strerror(written);
-}
+std::string CommitAtOnce(const std::string& path) { return WriteReplacedAtOnce(path, kNewBytes); }
+std::string HoldAndPlace(const std::string& path) { return WriteReplacedHeld(path, kNewBytes); }
+std::string OpenTranscript(const std::string& path) { return WriteOpenedInPlace(path, kNewBytes); }
 
 const LinkPlace kAtOnceTemporary = {
     "commit making its temporary file", "output.txt", &CommitAtOnce, kNewBytes, LinkPlace::kTemporary, 1, false};
