@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "ReplacingFile.h"
 #include "ZantrixServer.h"
 
 namespace fs = std::filesystem;
@@ -89,11 +90,14 @@ std::string FixtureFileName(const std::string& target) {
 
 namespace {
 
-// Opens the regular file at the path, of at most `most` bytes (without
-// waiting on a FIFO); 200, else 404.
-int OpenRegularFile(const std::string& path, uintmax_t most, int* file, off_t* size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return 404;
+// The status of a file that could not be opened for the error: 503 when
+// the server is out of descriptors (the file may well be there: the client
+// may ask again), else 404.
+int StatusOfUnopened(int error) { return error == EMFILE || error == ENFILE ? 503 : 404; }
+
+// Takes the open file if it is a regular file of at most `most` bytes; 200
+// (the descriptor is the caller's), else 404 (it is closed).
+int TakeRegularFile(int fd, uintmax_t most, int* file, off_t* size) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uintmax_t>(info.st_size) > most) {
         ::close(fd);
@@ -102,6 +106,25 @@ int OpenRegularFile(const std::string& path, uintmax_t most, int* file, off_t* s
     *file = fd;
     *size = info.st_size;
     return 200;
+}
+
+// Opens the file at the relative path beneath the folder, one name at a
+// time and no link followed (the path is one whose links were resolved):
+// a link put on the way meanwhile fails the open, it never leads out.
+// The descriptor, or -1 with errno.
+int OpenBeneath(int folder, const std::string& relative) {
+    FileUtils::HeldDescriptor at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    size_t begin = 0;
+    while (at.IsOpen()) {
+        const size_t end = relative.find('/', begin);
+        const std::string name = relative.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        // without waiting on a FIFO
+        if (end == std::string::npos)
+            return ::openat(at.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        at.Reset(::openat(at.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        begin = end + 1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -115,16 +138,24 @@ int OpenFixtureFile(ZantrixServer& server, const std::string& target, int* file,
         std::lock_guard<std::mutex> lock(server.StoreMutex());
         upload = server.Store().UploadPath(name);
     }
-    if (!upload.empty()) return OpenRegularFile(upload, UINTMAX_MAX, file, size);
+    if (!upload.empty()) {
+        const int fd = ::open(upload.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        return fd < 0 ? StatusOfUnopened(errno) : TakeRegularFile(fd, UINTMAX_MAX, file, size);
+    }
+    // files/ as the server holds it since it started, wherever it is now
+    const int files = server.FilesFolder();
+    if (files < 0) return 404;
     std::error_code ec;
-    const fs::path root = fs::canonical(fs::path(server.Options().fixture) / "files", ec);
-    if (ec) return 404;
+    const fs::path root = fs::canonical("/proc/self/fd/" + std::to_string(files), ec);
+    if (ec) return StatusOfUnopened(ec.value());
     const fs::path path = fs::canonical(root / name, ec);
-    if (ec) return 404;
-    // Links are followed only as far as they stay inside files/.
+    if (ec) return StatusOfUnopened(ec.value());
+    // Links are followed only as far as they stay inside files/; what they
+    // lead to is opened beneath the folder held.
     const std::string rootText = root.string() + "/";
     if (path.string().compare(0, rootText.size(), rootText) != 0) return 404;
-    return OpenRegularFile(path.string(), kMaxFileBytes, file, size);
+    const int fd = OpenBeneath(files, path.string().substr(rootText.size()));
+    return fd < 0 ? StatusOfUnopened(errno) : TakeRegularFile(fd, kMaxFileBytes, file, size);
 }
 
 std::string SessionCookieOf(const std::string& header, const std::string& name, bool* present) {

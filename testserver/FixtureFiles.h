@@ -19,8 +19,11 @@ extern const char* const kPrintCacheHandler;
 // is "/tessavo/handlers/PrintCacheHandler.ashx?fileName=F" or "/files/F"; F
 // is percent-decoded and must name a regular file inside the fixture's
 // files/ folder (no absolute path, no "..", no link that leads out) or an
-// upload. Returns the HTTP status: 200 (and only then a descriptor), 400 or
-// 404.
+// upload; it is opened beneath the files/ folder the server holds since it
+// started (ZantrixServer::FilesFolder), no link on the way followed but as
+// the name was resolved. Returns the HTTP status: 200 (and only then a
+// descriptor), 400, 404, or 503 when the server is out of descriptors (the
+// file may be there: never told as missing).
 int OpenFixtureFile(ZantrixServer& server, const std::string& target, int* file, off_t* size, std::string* type);
 
 // The relative file name that a target names, normalised, or "" when it is

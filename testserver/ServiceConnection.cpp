@@ -760,7 +760,9 @@ int ServiceConnection::Get() {
                              : "";
     WriteLog();
     if (fStatus != 200) {
-        const std::string body = fStatus == 404 ? "not found" : "refused";
+        const std::string body = fStatus == 404   ? "not found"
+                                 : fStatus == 503 ? "the server is out of descriptors: ask again"
+                                                  : "refused";
         this->http_content = "text/plain";
         if (soap_response(this, SOAP_FILE + fStatus) || soap_send_raw(this, body.data(), body.size()) ||
             soap_end_send(this))

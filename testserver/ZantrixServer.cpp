@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FixtureFiles.h"
+#include "ReplacingFile.h"
 #include "OwnMapping.h"
 #include "RequestLog.h"
 #include "ServiceConnection.h"
@@ -140,6 +141,14 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     std::string storeError;
     if (!fStore.Load(fOptions.fixture, &storeError)) return fail(storeError);
     fStore.SetSaveToDisk(fOptions.saveToDisk);
+    fFilesFolder = ::open((fOptions.fixture + "/files").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fLogFailed = false;
+    if (!fOptions.logFile.empty()) {
+        std::string why;
+        int number = 0;
+        fLogFile = FileUtils::OpenInPlace(fOptions.logFile, &why, &number, FileUtils::InPlace::kAppended);
+        if (fLogFile < 0) return fail("cannot write the log to " + fOptions.logFile + ": " + why);
+    }
 
     fMaster = soap_new();
     soap_set_namespaces(fMaster, namespaces);
@@ -211,6 +220,10 @@ void ZantrixServer::ReportError(const std::string& text) {
 }
 
 void ZantrixServer::ReleaseMaster() {
+    for (int* held : {&fFilesFolder, &fLogFile}) {
+        if (*held >= 0) ::close(*held);
+        *held = -1;
+    }
     if (fPoll >= 0) {
         ::close(fPoll);
         fPoll = -1;
@@ -848,7 +861,13 @@ void ZantrixServer::AddLog(const std::string& line, const std::string& rawReques
 void ZantrixServer::AddLogLocked(const std::string& line, const std::string& rawRequest) {
     if (fOptions.keepRawRequests) fRaw.Add(rawRequest);
     fLog.Add(line);
-    if (!fOptions.logFile.empty()) std::ofstream(fOptions.logFile, std::ios::app) << line << "\n";
+    if (fLogFile < 0 || fLogFailed) return;
+    const std::string_view pieces[] = {line, "\n"};
+    if (const int error = FileUtils::WriteWhole(fLogFile, pieces, 2)) {
+        fLogFailed = true;
+        ReportError("cannot write the log to " + fOptions.logFile + ": " + std::strerror(error) +
+                    "; the requests from here on are not in it");
+    }
 }
 
 void ZantrixServer::WithStore(const std::function<void(ServerStore&)>& f) {

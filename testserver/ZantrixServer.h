@@ -225,6 +225,9 @@ public:
     std::mutex& StoreMutex() { return fStoreMutex; }
     ServerStore& Store() { return fStore; }
     const ZantrixServerOptions& Options() const { return fOptions; }
+    // The fixture's files/ folder, held (O_PATH) from the start: what the
+    // server serves is opened beneath it. -1 when the fixture has none.
+    int FilesFolder() const { return fFilesFolder; }
     std::string FileURL(const std::string& file) const;
     // A place for a slow request of the client address; false when the
     // address holds all its slow places. Each place taken is given back.
@@ -341,6 +344,12 @@ private:
     struct soap* fTemplate = nullptr;  // what each connection's context is copied from
     std::mutex fTemplateMutex;
     int fPort = 0;
+    int fFilesFolder = -1;
+    // the request log (--log), opened once at the start as `>>` opens it,
+    // by the rule of every output a user names (FileUtils::OpenInPlace);
+    // a write that fails is told once
+    int fLogFile = -1;
+    bool fLogFailed = false;
     int fPoll = -1;          // the epoll set of the listening socket and the held connections
     size_t fHeldBound = 0;   // connections held at most: maxIdleConnections, and the descriptors
     bool fListening = true;  // the listening socket is watched (not while at the bound)

@@ -5,7 +5,8 @@
 //                  [--max-request-bytes N] [--max-read-ahead-bytes N]
 //                  [--request-deadline MS] [--script FILE]
 //
-// Serves until it receives SIGINT or SIGTERM (exit 0), or until it can no
+// Serves until it receives SIGINT or SIGTERM (exit 0; one ignored when it
+// starts, as nohup or a shell's background job leaves it, stays so), or until it can no
 // longer watch its connections (exit 1, the cause on standard error). With
 // --port 0 (the default) it takes a free port; --port-file receives the
 // port once it listens.
@@ -22,13 +23,31 @@
 #include <string>
 #include <thread>
 
+#include "HostStop.h"
 #include "ReplacingFile.h"
 #include "ZantrixServer.h"
 
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
+// A stop: the server ends, and a wait for a FIFO's reader at the port file
+// or the log (the host's file writes) ends with it.
+void OnSignal(int signal) {
+    gStop = 1;
+    HostStop::Ask(signal);
+}
+
+// Stops the server at the signal, unless the caller set it aside (nohup, a
+// job a shell starts in the background): ignored at the start, it stays so.
+void StopAt(int signal) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) return;
+    struct sigaction stop {};
+    stop.sa_handler = &OnSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    ::sigaction(signal, &stop, nullptr);
+}
 
 const char kUsage[] =
     "usage: zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]\n"
@@ -165,12 +184,19 @@ int main(int argc, char** argv) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    // the host's own lines (a wait for a FIFO's reader) name this program
+    HostStop::NoteProgram("zantrix-server");
+    StopAt(SIGINT);
+    StopAt(SIGTERM);
     std::signal(SIGPIPE, SIG_IGN);
     ZantrixServer server;
     std::string error;
     if (!server.Start(options, &error)) {
+        // a stop that ended the wait for a reader of the log's FIFO
+        if (HostStop::IsOutputStopped()) {
+            std::cerr << "zantrix-server: stopped; not finished, so not written: " << options.logFile << "\n";
+            return 0;
+        }
         std::cerr << "zantrix-server: " << error << "\n";
         return 1;
     }
@@ -188,8 +214,13 @@ int main(int argc, char** argv) {
         const std::string port = std::to_string(server.Port()) + "\n";
         FileUtils::ReplacingFile out(portFile);
         if (!out.Write(port.data(), port.size()) || !out.Commit()) {
-            std::cerr << "zantrix-server: cannot write the port to " << portFile << ": " << out.GetFailure() << "\n";
             server.Stop();
+            // a stop that ended the wait for a reader of the port file's FIFO
+            if (HostStop::IsOutputStopped()) {
+                std::cerr << "zantrix-server: stopped; not finished, so not written: " << portFile << "\n";
+                return 0;
+            }
+            std::cerr << "zantrix-server: cannot write the port to " << portFile << ": " << out.GetFailure() << "\n";
             return 1;
         }
     }

@@ -1381,4 +1381,88 @@ TEST_P(ServerProgramUseTest, RefusesWrongUse) {
 INSTANTIATE_TEST_SUITE_P(Lines, ServerProgramUseTest, ::testing::ValuesIn(kServerUseCases),
                          CaseNameOf<&ServerUseCase::label>());
 
+// A stop signal the caller set aside when it started the server (nohup, a
+// shell's background job) stays so: SIGINT ignored at the start does not
+// stop it, SIGTERM still does.
+TEST(ServerProgramTest, AStopIgnoredAtTheStartStaysIgnored) {
+    TempDir work;
+    int port = 0;
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(0, sigaction(SIGINT, &ignore, &before));
+    const pid_t pid = SpawnServerProgram({}, work, &port);
+    sigaction(SIGINT, &before, nullptr);
+    ASSERT_GT(pid, 0);
+    ASSERT_GT(port, 0) << ReadFileText(work.File("stderr"));
+    kill(pid, SIGINT);
+    // the server looks for a stop every tenth of a second: given many times that
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    EXPECT_EQ(0, waitpid(pid, &status, WNOHANG)) << "SIGINT stopped the server";
+    TQuorvane* client = ProgramClient(port, work);
+    EXPECT_TRUE(client->LogIn(PMString(kDemoPassword))) << ReadFileText(work.File("stderr"));
+    client->LogOut();
+    const HostRun run = StopServerProgram(pid, work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("zantrix-server: stopped")) << run.out;
+}
+
+// The request log is opened as `>>` opens it, by the rule of every output
+// a user names: the lines before stay, and another user's link at its name
+// is refused before the server serves.
+TEST(ServerProgramTest, TheLogKeepsItsEarlierLinesAndNoOtherUsersLinkIsFollowed) {
+    TempDir work;
+    WriteFileText(work.File("log.jsonl"), "an earlier line\n");
+    int port = 0;
+    const pid_t pid = SpawnServerProgram({"--log", work.File("log.jsonl")}, work, &port);
+    ASSERT_GT(port, 0) << ReadFileText(work.File("stderr"));
+    TQuorvane* client = ProgramClient(port, work);
+    EXPECT_TRUE(client->LogIn(PMString(kDemoPassword)));
+    client->LogOut();
+    EXPECT_EQ(0, StopServerProgram(pid, work).exitCode);
+    const std::string log = ReadFileText(work.File("log.jsonl"));
+    EXPECT_EQ(0u, log.rfind("an earlier line\n{", 0)) << log;
+    EXPECT_NE(std::string::npos, log.find("\"LogIn\"")) << log;
+
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes a link of another user";
+    WriteFileText(work.File("victim"), "the user's own\n");
+    ASSERT_EQ(0, symlink(work.File("victim").c_str(), work.File("linked.jsonl").c_str()));
+    ASSERT_EQ(0, lchown(work.File("linked.jsonl").c_str(), 65534, 65534));
+    const HostRun run = Wait(Spawn("zantrix-server", {"--fixture", SampleFixture(), "--log", work.File("linked.jsonl")},
+                                   work.File("stdin"), work),
+                             std::chrono::seconds(20), work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("zantrix-server: cannot write the log to " + work.File("linked.jsonl") +
+                                              ": a symbolic link of another user"))
+        << run.err;
+    EXPECT_EQ("the user's own\n", ReadFileText(work.File("victim")));
+}
+
+// A FIFO at the port file's name that nobody reads is waited for, told on
+// standard error in the server's own name, and the wait ends at the first
+// stop: nothing sent, the port file named as not written.
+TEST(ServerProgramTest, AWaitForAReaderOfThePortFileEndsAtTheFirstStop) {
+    TempDir work;
+    WriteFileText(work.File("stdin"), "");
+    ASSERT_EQ(0, mkfifo(work.File("port.fifo").c_str(), 0600));
+    const pid_t pid = Spawn("zantrix-server", {"--fixture", SampleFixture(), "--port-file", work.File("port.fifo")},
+                            work.File("stdin"), work);
+    ASSERT_GT(pid, 0);
+    const std::string waiting = "zantrix-server: waiting for a reader of the FIFO " + work.File("port.fifo");
+    EXPECT_TRUE(Eventually([&] { return ReadFileText(work.File("stderr")).find(waiting) != std::string::npos; }))
+        << ReadFileText(work.File("stderr"));
+    kill(pid, SIGTERM);
+    const HostRun run = Wait(pid, std::chrono::seconds(20), work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("zantrix-server: stopped; not finished, so not written: " +
+                                              work.File("port.fifo")))
+        << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("layout-host")) << run.err;
+    const int read = ::open(work.File("port.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(read, 0);
+    char byte;
+    EXPECT_EQ(0, ::read(read, &byte, 1)) << "something was sent into the FIFO";
+    ::close(read);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 #include <regex>
 
 #include "FixtureFiles.h"
@@ -135,18 +137,65 @@ protected:
     TempDir folder, outside;
 };
 
+// Only what stays inside files/ is served; and it is opened beneath the
+// files/ folder the server holds since it started: the folder moved away
+// and another put at its name, the files served are the held folder's.
 TEST_F(LinkedFixtureTest, ServesOnlyWhatStaysInside) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "files/ moved away and another put at its name" : "files/ as the server started");
+        if (moved) {
+            fs::rename(folder.File("files"), folder.File("files-moved"));
+            fs::create_directories(folder.File("files"));
+            WriteFileText(folder.File("files/inside.txt"), "put in its place");
+        }
+        std::string body;
+        EXPECT_EQ(200, Get(server.Port(), "/files/inside.txt", &body));
+        EXPECT_EQ("inside", body);
+        EXPECT_EQ(200, Get(server.Port(), "/files/alias.txt", &body));
+        EXPECT_EQ("inside", body);
+        EXPECT_EQ(404, Get(server.Port(), "/files/out.txt", &body));
+        EXPECT_EQ(std::string::npos, body.find("secret"));
+        EXPECT_EQ(404, Get(server.Port(), "/files/outdir/secret.txt"));
+        EXPECT_EQ(404, Get(server.Port(), "/files/outdir"));  // a folder is no file
+        EXPECT_EQ(400, Get(server.Port(), "/files/"));
+        EXPECT_EQ(400, Get(server.Port(), "/files/../fixture.json"));
+    }
+}
+
+// The descriptors the process has open now: their highest number.
+int HighestOpenDescriptor() {
+    int highest = 2;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+    return highest;
+}
+
+// Out of descriptors, the server never says that a file it has is not
+// there: 503 (ask again), and the file once a descriptor is free.
+TEST_F(LinkedFixtureTest, AFileIsNeverMissingWhenTheServerIsOutOfDescriptors) {
+    const int client = ConnectLoopback(server.Port());
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() >= 1; }));
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(HighestOpenDescriptor()) + 1;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+    // every number below the limit taken
+    std::vector<int> taken;
+    for (int fd; (fd = ::fcntl(client, F_DUPFD_CLOEXEC, 0)) >= 0;) taken.push_back(fd);
+    const bool full = errno == EMFILE;
+    const bool sent = SendAll(client, "GET /files/inside.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    const std::string answer = ReadToClose(client);
+    for (const int fd : taken) ::close(fd);
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &saved));
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(0u, answer.rfind("HTTP/1.1 503 ", 0)) << answer;
+    EXPECT_NE(std::string::npos, answer.find("out of descriptors")) << answer;
     std::string body;
     EXPECT_EQ(200, Get(server.Port(), "/files/inside.txt", &body));
     EXPECT_EQ("inside", body);
-    EXPECT_EQ(200, Get(server.Port(), "/files/alias.txt", &body));
-    EXPECT_EQ("inside", body);
-    EXPECT_EQ(404, Get(server.Port(), "/files/out.txt", &body));
-    EXPECT_EQ(std::string::npos, body.find("secret"));
-    EXPECT_EQ(404, Get(server.Port(), "/files/outdir/secret.txt"));
-    EXPECT_EQ(404, Get(server.Port(), "/files/outdir"));  // a folder is no file
-    EXPECT_EQ(400, Get(server.Port(), "/files/"));
-    EXPECT_EQ(400, Get(server.Port(), "/files/../fixture.json"));
 }
 
 TEST_F(ServerTest, RequestsAboveTheCapAreRefused) {

@@ -63,8 +63,11 @@ bool IsOutputStopped();
 // The command whose name the host's own lines on standard error begin with
 // ("layout-host COMMAND: "; "layout-host: " while none is noted).
 void NoteCommand(const std::string& name);
+// The program those lines name ("layout-host" unless another program that
+// writes through the host's files notes its own: "zantrix-server").
+void NoteProgram(const std::string& name);
 // Says on standard error, on a line of its own (a line of progress shown
 // there is cleared first), what the run waits for and that Ctrl-C stops it:
-// "layout-host COMMAND: waiting for WHAT (Ctrl-C stops)".
+// "PROGRAM COMMAND: waiting for WHAT (Ctrl-C stops)".
 void TellWaiting(const std::string& what);
 }  // namespace HostStop

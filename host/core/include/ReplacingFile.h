@@ -167,8 +167,10 @@ int OpenStreamTarget(int folder, const std::string& name, const std::string& pat
 // on (a session's transcript). A link put at the file's name after the
 // walk makes the walk go again, so that it is judged as any link is. The
 // descriptor, or -1 with *why (the refusal's words, or the system's) and
-// *error.
-int OpenInPlace(const std::string& path, std::string* why, int* error);
+// *error. kAppended opens a file as `>>` does (kept, written at its end: a
+// request log), kEmptied as `>` does.
+enum class InPlace { kEmptied, kAppended };
+int OpenInPlace(const std::string& path, std::string* why, int* error, InPlace mode = InPlace::kEmptied);
 
 // A setting the system keeps for the user (a line of config.ini) that
 // could not be saved: the file and why, in words. The host puts in the

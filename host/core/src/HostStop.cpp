@@ -183,13 +183,19 @@ std::string& CommandName() {
     static std::string name;
     return name;
 }
+
+std::string& ProgramName() {
+    static std::string name = "layout-host";
+    return name;
+}
 }  // namespace
 
 void NoteCommand(const std::string& name) { CommandName() = name; }
+void NoteProgram(const std::string& name) { ProgramName() = name; }
 
 void TellWaiting(const std::string& what) {
     std::string line = gProgressLine.load() == STDERR_FILENO ? "\r\033[K" : "";
-    line.append("layout-host");
+    line.append(ProgramName());
     if (!CommandName().empty()) line.append(" ").append(CommandName());
     line.append(": waiting for ").append(what).append(" (Ctrl-C stops)\n");
     // with the command's other lines (std::cerr writes through stderr)

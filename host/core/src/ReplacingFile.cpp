@@ -895,7 +895,7 @@ HeldDescriptor OpenWalkedFolder(const std::string& path, FolderMaking making, mo
     return folder;
 }
 
-int OpenInPlace(const std::string& path, std::string* why, int* error) {
+int OpenInPlace(const std::string& path, std::string* why, int* error, InPlace mode) {
     const auto fail = [why, error](int number, std::string words) {
         *error = number;
         *why = std::move(words);
@@ -923,12 +923,13 @@ int OpenInPlace(const std::string& path, std::string* why, int* error) {
         // not waiting on a FIFO put at the name meanwhile (it is judged
         // again); a file's writes wait as ever
         BeforeOpening(folder, name.c_str());
-        const int fd = ::openat(folder, name.c_str(),
-                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+        const int kept = mode == InPlace::kAppended ? O_APPEND : O_TRUNC;
+        const int fd =
+            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | kept | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0 && (errno == ELOOP || errno == ENXIO)) continue;
         if (fd < 0) return fail(errno, std::strerror(errno));
         struct stat info;
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, kept & O_APPEND) != 0) {
             ::close(fd);
             continue;
         }
