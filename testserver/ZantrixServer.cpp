@@ -362,6 +362,11 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool wait
             ReadAheadBuffer().swap(connection.pending);
             break;
     }
+    // What it brings (its socket, and the file of an answer it takes
+    // slowly) stays within the bound: the one held longest makes way, so
+    // that the places always find the descriptors they need.
+    const size_t brings = 1 + (kind == kSending && connection.unsentFile >= 0);
+    while (HeldDescriptorsLocked() + brings > fHeldBound && CloseOldestHeld()) {}
     const uint64_t ticket = (++fTickets << 2) | kind;
     epoll_event watch{};
     watch.events = events;

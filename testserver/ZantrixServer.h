@@ -95,7 +95,8 @@ struct ZantrixServerOptions {
     // ones, and those waiting for a place), the file of an answer a client
     // takes slowly counting as one more: beyond this many (or beyond the
     // descriptors the process may open, less a reserve), the one held
-    // longest is closed to make way for a new one (a closing one first,
+    // longest is closed to make way for a new one, or for one a place hands
+    // back with the file of its answer (a closing one first,
     // then one that has sent nothing, then one whose request is arriving,
     // then one whose answers wait); while all of them wait for a place, new
     // connections wait to be accepted. A new connection is held up to

@@ -7,7 +7,9 @@
 //
 // Serves until it receives SIGINT or SIGTERM (exit 0; one ignored when it
 // starts, as nohup or a shell's background job leaves it, stays so), or until it can no
-// longer watch its connections (exit 1, the cause on standard error). With
+// longer watch its connections (exit 1, the cause on standard error). A stop
+// while it waits for a reader of a FIFO at --port-file or --log ends it
+// with the stop's status (130, 143). With
 // --port 0 (the default) it takes a free port; --port-file receives the
 // port once it listens.
 #include <fcntl.h>
@@ -104,6 +106,15 @@ bool ReadScriptFile(const std::string& path, std::string* text, std::string* err
     return ok;
 }
 
+// A stop that came while the server waited for a reader of the FIFO at
+// the port file or the log: the file is not written, and the server ends
+// with the stop's status (130 for SIGINT, 143 for SIGTERM), as a program
+// ended by it before it finished does.
+int TellStopped(const std::string& file) {
+    std::cerr << "zantrix-server: stopped; not finished, so not written: " << file << "\n";
+    return HostStop::GetExitStatus(HostStop::GetSignal());
+}
+
 bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
     if (text.empty() || text[0] == '-') return false;
     char* end = nullptr;
@@ -184,8 +195,6 @@ int main(int argc, char** argv) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    // the host's own lines (a wait for a FIFO's reader) name this program
-    HostStop::NoteProgram("zantrix-server");
     StopAt(SIGINT);
     StopAt(SIGTERM);
     std::signal(SIGPIPE, SIG_IGN);
@@ -193,10 +202,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!server.Start(options, &error)) {
         // a stop that ended the wait for a reader of the log's FIFO
-        if (HostStop::IsOutputStopped()) {
-            std::cerr << "zantrix-server: stopped; not finished, so not written: " << options.logFile << "\n";
-            return 0;
-        }
+        if (HostStop::IsOutputStopped()) return TellStopped(options.logFile);
         std::cerr << "zantrix-server: " << error << "\n";
         return 1;
     }
@@ -216,10 +222,7 @@ int main(int argc, char** argv) {
         if (!out.Write(port.data(), port.size()) || !out.Commit()) {
             server.Stop();
             // a stop that ended the wait for a reader of the port file's FIFO
-            if (HostStop::IsOutputStopped()) {
-                std::cerr << "zantrix-server: stopped; not finished, so not written: " << portFile << "\n";
-                return 0;
-            }
+            if (HostStop::IsOutputStopped()) return TellStopped(portFile);
             std::cerr << "zantrix-server: cannot write the port to " << portFile << ": " << out.GetFailure() << "\n";
             return 1;
         }

@@ -45,6 +45,30 @@ struct HostRun {
     std::string out, err;
 };
 
+// A program of the build and its arguments, with this process's
+// environment but for the changes ("NAME=value") in place of the variables
+// they name: what is handed to exec.
+struct ProgramCall {
+    std::vector<std::string> all, environment;
+    std::vector<char*> argv, envp;
+    ProgramCall(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& changes)
+        : all{BuildBinDir() + "/" + program}, environment(changes) {
+        all.insert(all.end(), args.begin(), args.end());
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (char** e = environ; *e; ++e) {
+            const std::string variable = *e;
+            const std::string name = variable.substr(0, variable.find('=') + 1);
+            if (std::none_of(changes.begin(), changes.end(),
+                             [&](const std::string& change) { return change.rfind(name, 0) == 0; }))
+                environment.push_back(variable);
+        }
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+};
+
 // Starts a program of the build with the arguments (no shell), standard
 // input from `in`, standard output and error into files of `work`, in this
 // process's environment with the changes ("NAME=value") in place of the
@@ -57,26 +81,31 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, co
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{BuildBinDir() + "/" + program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(changes);
-    for (char** e = environ; *e; ++e) {
-        const std::string variable = *e;
-        const std::string name = variable.substr(0, variable.find('=') + 1);
-        if (std::none_of(changes.begin(), changes.end(),
-                         [&](const std::string& change) { return change.rfind(name, 0) == 0; }))
-            environment.push_back(variable);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ProgramCall call(program, args, changes);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+    if (posix_spawn(&pid, call.argv[0], &actions, nullptr, call.argv.data(), call.envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// Starts it as Spawn does, with at most `descriptors` open at once (its
+// soft and hard limit, as `prlimit --nofile=N:N` sets them).
+pid_t SpawnWithDescriptorLimit(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& in, const TempDir& work, rlim_t descriptors) {
+    const std::string out = work.File("stdout"), err = work.File("stderr");
+    ProgramCall call(program, args, {});
+    const rlimit limit{descriptors, descriptors};
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid < 0 ? 0 : pid;
+    // the child: only calls that are safe after a fork
+    const int files[] = {::open(in.c_str(), O_RDONLY), ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                         ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+    for (int i = 0; i < 3; ++i)
+        if (files[i] < 0 || ::dup2(files[i], i) < 0) ::_exit(127);
+    for (const int file : files) ::close(file);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
+    ::execve(call.argv[0], call.argv.data(), call.envp.data());
+    ::_exit(127);
 }
 
 // Waits for the program, at most `limit`; kills it when it takes longer.
@@ -1438,31 +1467,105 @@ TEST(ServerProgramTest, TheLogKeepsItsEarlierLinesAndNoOtherUsersLinkIsFollowed)
     EXPECT_EQ("the user's own\n", ReadFileText(work.File("victim")));
 }
 
-// A FIFO at the port file's name that nobody reads is waited for, told on
-// standard error in the server's own name, and the wait ends at the first
-// stop: nothing sent, the port file named as not written.
-TEST(ServerProgramTest, AWaitForAReaderOfThePortFileEndsAtTheFirstStop) {
+// At its descriptor limit the server still serves every file it has and
+// every new client: a thousand clients that ask for a large file and read
+// none of it hold their connections and the file each answer is read
+// from; those held longest make way for the new ones, so that the places
+// always find a descriptor for the file they open, and none is answered
+// 404 (or 503) for want of one. With fewer descriptors for this test's
+// clients, the server's limit is fewer in proportion.
+TEST(ServerProgramTest, AtItsDescriptorLimitItServesEveryFileAndANewClient) {
+    const RaisedDescriptorLimit limit;
+    const ManyConnections many(limit);
+    const rlim_t serverLimit = static_cast<rlim_t>(many.count * 3 / 5);
+    TempDir work, fixture;
+    fs::copy(SampleFixture(), fixture.Path(), fs::copy_options::recursive);
+    WriteFileText(fixture.File("files/large.bin"), std::string(size_t(8) << 20, 'x'));
+    WriteFileText(work.File("stdin"), "");
+    const pid_t pid = SpawnWithDescriptorLimit(
+        "zantrix-server", {"--fixture", fixture.Path(), "--port-file", work.File("port"), "--request-deadline", "600000"},
+        work.File("stdin"), work, serverLimit);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(Eventually([&] { return !ReadFileText(work.File("port")).empty(); })) << ReadFileText(work.File("stderr"));
+    const int port = std::stoi(ReadFileText(work.File("port")));
+    const std::string ask = "GET /files/large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<int> asking;
+    for (size_t i = 0; i < many.count; ++i) {
+        asking.push_back(ConnectLoopback(port, nullptr, 4096));
+        ASSERT_GE(asking.back(), 0) << i;
+        ASSERT_TRUE(SendAll(asking.back(), ask)) << i;
+    }
+    ASSERT_TRUE(Eventually([&] { return ListenQueue(port) <= 0; }));
+    // a new client beside them
+    const int fresh = ConnectLoopback(port);
+    ASSERT_GE(fresh, 0);
+    ASSERT_TRUE(SendAll(fresh, "GET /files/catalog.xml HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    std::string answer;
+    char buffer[16384];
+    for (ssize_t n; (n = ::recv(fresh, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    ::close(fresh);
+    EXPECT_EQ(0u, answer.rfind("HTTP/1.1 200 ", 0)) << answer.substr(0, 200);
+    EXPECT_NE(std::string::npos, answer.find(ReadFileText(fixture.File("files/catalog.xml"))));
+    EXPECT_LT(CountOpenDescriptors(pid), serverLimit);
+    // what each of the thousand has been answered: the file, or nothing yet
+    // (closed to make way, or not served yet)
+    std::map<std::string, int> answers;
+    for (const int fd : asking) {
+        char head[12];
+        const ssize_t n = ::recv(fd, head, sizeof head, MSG_DONTWAIT);
+        ++answers[n > 0 ? std::string(head, static_cast<size_t>(n)) : "(none)"];
+        ::close(fd);
+    }
+    for (const auto& [status, count] : answers)
+        EXPECT_TRUE(status == "HTTP/1.1 200" || status == "(none)") << count << " answered " << status;
+    const HostRun run = StopServerProgram(pid, work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+}
+
+// A FIFO at --port-file or --log that nobody reads is waited for in the
+// server's own name, and the first SIGINT or SIGTERM ends the wait and the
+// server at once, with the stop's status; nothing is sent into the FIFO.
+struct FifoStopCase {
+    const char* name;
+    const char* option;  // the output at the FIFO
+    int signal;
+    int status;
+};
+
+class ServerFifoStopTest : public ::testing::TestWithParam<FifoStopCase> {};
+
+TEST_P(ServerFifoStopTest, EndsTheWaitAndTheServer) {
+    const FifoStopCase& c = GetParam();
     TempDir work;
     WriteFileText(work.File("stdin"), "");
-    ASSERT_EQ(0, mkfifo(work.File("port.fifo").c_str(), 0600));
-    const pid_t pid = Spawn("zantrix-server", {"--fixture", SampleFixture(), "--port-file", work.File("port.fifo")},
-                            work.File("stdin"), work);
+    const std::string fifo = work.File("out.fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::vector<std::string> args{"--fixture", SampleFixture(), c.option, fifo};
+    if (std::string(c.option) == "--log") args.insert(args.end(), {"--port-file", work.File("port")});
+    const pid_t pid = Spawn("zantrix-server", args, work.File("stdin"), work);
     ASSERT_GT(pid, 0);
-    const std::string waiting = "zantrix-server: waiting for a reader of the FIFO " + work.File("port.fifo");
+    const std::string waiting = "zantrix-server: waiting for a reader of the FIFO " + fifo + " (Ctrl-C stops)\n";
     EXPECT_TRUE(Eventually([&] { return ReadFileText(work.File("stderr")).find(waiting) != std::string::npos; }))
         << ReadFileText(work.File("stderr"));
-    kill(pid, SIGTERM);
-    const HostRun run = Wait(pid, std::chrono::seconds(20), work);
-    EXPECT_EQ(0, run.exitCode) << run.err;
-    EXPECT_NE(std::string::npos, run.err.find("zantrix-server: stopped; not finished, so not written: " +
-                                              work.File("port.fifo")))
+    kill(pid, c.signal);
+    // a stop the wait does not hear is killed after a few seconds: -1
+    const HostRun run = Wait(pid, std::chrono::seconds(5), work);
+    EXPECT_EQ(c.status, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("zantrix-server: stopped; not finished, so not written: " + fifo))
         << run.err;
     EXPECT_EQ(std::string::npos, run.err.find("layout-host")) << run.err;
-    const int read = ::open(work.File("port.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int read = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(read, 0);
     char byte;
     EXPECT_EQ(0, ::read(read, &byte, 1)) << "something was sent into the FIFO";
     ::close(read);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ServerFifoStopTest,
+                         ::testing::Values(FifoStopCase{"PortFileAtSigterm", "--port-file", SIGTERM, 143},
+                                           FifoStopCase{"PortFileAtSigint", "--port-file", SIGINT, 130},
+                                           FifoStopCase{"LogAtSigterm", "--log", SIGTERM, 143},
+                                           FifoStopCase{"LogAtSigint", "--log", SIGINT, 130}),
+                         CaseNameOf<&FifoStopCase::name>());
 
 }  // namespace

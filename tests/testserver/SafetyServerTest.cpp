@@ -162,6 +162,42 @@ TEST_F(LinkedFixtureTest, ServesOnlyWhatStaysInside) {
     }
 }
 
+// A racer that puts a link to a file outside at a file's name, and the
+// file back, again and again while a client asks for it: every answer is
+// the file (200) or none (404), never a byte from outside. Links are put
+// in place by rename, as an attacker who may write in files/ would.
+TEST_F(LinkedFixtureTest, ALinkSwappedInAtTheNameNeverLeadsOutside) {
+    WriteFileText(folder.File("files/race-master.txt"), "regular");
+    const std::string name = folder.File("files/race.txt");
+    const std::string regular = folder.File("files/race-regular.tmp"), link = folder.File("files/race-link.tmp");
+    std::atomic<bool> racing{true};
+    std::atomic<long> swaps{0};
+    std::thread racer([&] {
+        while (racing) {
+            ::link(folder.File("files/race-master.txt").c_str(), regular.c_str());
+            ::rename(regular.c_str(), name.c_str());
+            ::symlink(outside.File("secret.txt").c_str(), link.c_str());
+            ::rename(link.c_str(), name.c_str());
+            ++swaps;
+        }
+    });
+    int served = 0, missing = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string body;
+        const int status = Get(server.Port(), "/files/race.txt", &body);
+        EXPECT_TRUE((status == 200 && body == "regular") || status == 404) << status << ": " << body;
+        EXPECT_EQ(std::string::npos, body.find("secret")) << "served from outside at the " << i << "th request";
+        if (HasFailure()) break;
+        served += status == 200;
+        missing += status == 404;
+    }
+    racing = false;
+    racer.join();
+    RecordProperty("served", served);
+    RecordProperty("missing", missing);
+    EXPECT_GT(swaps.load(), 0);
+}
+
 // The descriptors the process has open now: their highest number.
 int HighestOpenDescriptor() {
     int highest = 2;

@@ -61,11 +61,9 @@ bool IsOutputWhole();
 void NoteOutputStopped();
 bool IsOutputStopped();
 // The command whose name the host's own lines on standard error begin with
-// ("layout-host COMMAND: "; "layout-host: " while none is noted).
+// ("PROGRAM COMMAND: "; "PROGRAM: " while none is noted), PROGRAM being the
+// name the program was started by ("layout-host", "zantrix-server").
 void NoteCommand(const std::string& name);
-// The program those lines name ("layout-host" unless another program that
-// writes through the host's files notes its own: "zantrix-server").
-void NoteProgram(const std::string& name);
 // Says on standard error, on a line of its own (a line of progress shown
 // there is cleared first), what the run waits for and that Ctrl-C stops it:
 // "PROGRAM COMMAND: waiting for WHAT (Ctrl-C stops)".

@@ -1,5 +1,6 @@
 #include "HostStop.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -184,14 +185,12 @@ std::string& CommandName() {
     return name;
 }
 
-std::string& ProgramName() {
-    static std::string name = "layout-host";
-    return name;
-}
+// The name the program was started by, as the C library took it from its
+// first argument (without its folder).
+const char* ProgramName() { return program_invocation_short_name; }
 }  // namespace
 
 void NoteCommand(const std::string& name) { CommandName() = name; }
-void NoteProgram(const std::string& name) { ProgramName() = name; }
 
 void TellWaiting(const std::string& what) {
     std::string line = gProgressLine.load() == STDERR_FILENO ? "\r\033[K" : "";

@@ -207,7 +207,10 @@ TEST_P(FifoWithoutReader, WaitsUntilTheFirstStop) {
         return out.Commit() ? std::string() : out.GetFailure();
     });
     const bool told =
-        console.ReadUntil("layout-host: waiting for a reader of the FIFO " + name + " (Ctrl-C stops)\n", 60);
+        // in the name this program was started by, as each program that writes through the host's files
+        console.ReadUntil(std::string(program_invocation_short_name) + ": waiting for a reader of the FIFO " + name +
+                              " (Ctrl-C stops)\n",
+                          60);
     EXPECT_TRUE(told) << console.GetRead();
     HostStop::Ask(SIGINT);
     std::optional<FifoReader> freeing;  // a wait the stop does not end is let go, so that the test ends
