@@ -363,10 +363,12 @@ void ZantrixServer::HoldLocked(ClientConnection connection, Held kind, bool wait
             break;
     }
     // What it brings (its socket, and the file of an answer it takes
-    // slowly) stays within the bound: the one held longest makes way, so
-    // that the places always find the descriptors they need.
+    // slowly: one a place hands back) stays within the bound, so that the
+    // places always find the descriptors they need: the one held longest
+    // makes way, a new client that has yet to send its request never before
+    // those that have waited longer.
     const size_t brings = 1 + (kind == kSending && connection.unsentFile >= 0);
-    while (HeldDescriptorsLocked() + brings > fHeldBound && CloseOldestHeld()) {}
+    while (HeldDescriptorsLocked() + brings > fHeldBound && CloseHeldLongest()) {}
     const uint64_t ticket = (++fTickets << 2) | kind;
     epoll_event watch{};
     watch.events = events;
@@ -618,6 +620,21 @@ void ZantrixServer::JudgeHeld() {
         judged.verdict = verdict;
         MakeReadyLocked(std::move(judged));
     }
+}
+
+bool ZantrixServer::CloseHeldLongest() {
+    // A closing one first (it is done); else the one whose ticket is the
+    // oldest, whatever it waits for.
+    Held longest = kClosing;
+    for (Held kind : {kQuiet, kReading, kSending}) {
+        if (fHeld[kind].empty()) continue;
+        if (fHeld[longest].empty() || (longest != kClosing && fHeld[kind].begin()->first < fHeld[longest].begin()->first))
+            longest = kind;
+    }
+    if (fHeld[longest].empty()) return false;
+    ClientConnection oldest = TakeHeld(fHeld[longest].begin(), longest);
+    DropLocked(oldest);
+    return true;
 }
 
 bool ZantrixServer::CloseOldestHeld() {

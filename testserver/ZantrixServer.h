@@ -305,6 +305,10 @@ private:
     // Closes the connection held longest, in the order maxIdleConnections
     // gives; false when none is held but those waiting for a place.
     bool CloseOldestHeld();
+    // Closes a closing connection, else the one held longest whatever it
+    // waits for (a connection a place hands back takes its place); false
+    // when none is held but those waiting for a place.
+    bool CloseHeldLongest();
     // Where a connection the watching thread has (new news, back from a
     // place, its answers taken) goes: to a place once its request has
     // arrived whole, else held for what it waits for, or closed (fMutex
