@@ -11,20 +11,29 @@
 //   per MiB (minflt of /proc/PID/stat, over the timed runs);
 // - uploads of 1 and 6 MiB (UploadZip, logged in): the same;
 // - ordinary requests, each on a connection of its own: a small call
-//   (GetItemNameByID), a records answer of 200 items
-//   (CollectDataStringCaller), a picture of 40 KiB and the service
-//   description (?wsdl): the time, the processor time and the page faults
-//   per request;
+//   (GetItemNameByID), the same call of 40 KiB (its head padded), a records
+//   answer of 200 items (CollectDataStringCaller), a picture of 40 KiB and
+//   the service description (?wsdl): the time, the processor time and the
+//   page faults per request;
 // - a wave of 1,000 clients that each send 60 KiB of a request head and
 //   close: the growth of the server's resident memory at its peak (sampled
 //   after each client's step, and VmHWM), and once the server has closed
 //   them all and its places' threads have ended (goal: back within a few
-//   MiB of where it was).
+//   MiB of where it was);
+// - four rounds of 1,000 slow TLS downloads of a file of 8 MiB, on a
+//   second server of each build started with a certificate this program
+//   makes: each client reads 4 KiB every 50 ms for 8 s, then closes. The
+//   server's resident memory at the start, at each round's peak (sampled
+//   after each client's step and each read, and VmHWM) and after each
+//   round, once the server has closed the clients' connections and its
+//   places' threads have ended, and whether each round ended within 32 MiB
+//   of the start (the goal).
 // The zantrix-server is the one beside this program, or ZX_BENCH_SERVER.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -46,6 +55,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "TestCertificate.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +72,18 @@ const size_t kWaveHeadBytes = 60 * 1024;
 // How long a place's thread of the server waits for a next connection
 // before it ends, and a margin.
 const int kPlaceThreadsEndMs = 5000 + 1500;
+// The ordinary call whose request is padded to this size.
+const size_t kPaddedCallBytes = 40 * 1024;
+// The slow TLS downloads: rounds of clients that each read this much of a
+// file of the fixture this often for this long, then close.
+const int kSlowRounds = 4;
+const size_t kSlowClients = 1000;
+const int kSlowFileMiB = 8;
+const int kSlowReadBytes = 4096;
+const int kSlowReadEveryMs = 50;
+const int kSlowReadingMs = 8000;
+// How far above its start the server's resident memory may end a round.
+const long long kSlowGoalBytes = 32LL << 20;
 
 const char* const kThisBuild = "this build";
 const char* const kOtherBuild = "the other build";
@@ -106,7 +128,7 @@ bool MakeFixture(const fs::path& folder) {
     bool ok = WriteFile(folder / "fixture.json", json.str()) && WriteFile(folder / "files" / "picture.png", FileBytes(40 << 10));
     for (int mib : kDownloadMiB)
         ok = ok && WriteFile(folder / "files" / ("file-" + std::to_string(mib) + ".bin"), FileBytes(size_t(mib) << 20));
-    return ok;
+    return ok && WriteFile(folder / "files" / "slow.bin", FileBytes(size_t(kSlowFileMiB) << 20));
 }
 
 // ---- the requests
@@ -121,6 +143,21 @@ std::string SoapRequest(const std::string& operation, const std::string& fields,
            (cookie.empty() ? std::string() : "Cookie: ZXSESSION=" + cookie + "\r\n") +
            "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Headers that mean nothing ("X-Pad-0: aaa..."), of 100 bytes at most
+// each, as many as bring `bytesSoFar` to about `bytes`.
+std::string PaddingHeaders(size_t bytesSoFar, size_t bytes) {
+    std::string padding;
+    for (int i = 0; bytesSoFar + padding.size() + 100 <= bytes; ++i)
+        padding += "X-Pad-" + std::to_string(i) + ": " + std::string(80, 'a') + "\r\n";
+    return padding;
+}
+
+// The request with such headers after its request line, of about `bytes`.
+std::string Padded(const std::string& request, size_t bytes) {
+    const size_t line = request.find("\r\n") + 2;
+    return request.substr(0, line) + PaddingHeaders(request.size(), bytes) + request.substr(line);
 }
 
 std::string GetRequest(const std::string& target) {
@@ -225,7 +262,8 @@ std::string ReadText(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A server program started on the fixture, logged in as "demo".
+// A server program started on the fixture, logged in as "demo"; with a
+// certificate, serving HTTPS (and not logged in).
 struct ServerProgram {
     std::string build;
     fs::path program;
@@ -233,7 +271,8 @@ struct ServerProgram {
     int port = 0;
     std::string cookie;
 
-    bool Start(const std::string& name, const fs::path& binary, const fs::path& fixture, int index) {
+    bool Start(const std::string& name, const fs::path& binary, const fs::path& fixture, int index,
+               const TestCertificate* tls = nullptr) {
         build = name;
         program = binary;
         const fs::path folder = kWork / ("server-" + std::to_string(index));
@@ -248,8 +287,11 @@ struct ServerProgram {
                 dup2(out, STDERR_FILENO);
             }
             // None of the wave's heads is late while it is sent.
-            execl(binary.c_str(), "zantrix-server", "--fixture", fixture.c_str(), "--port-file", portFile.c_str(),
-                  "--request-deadline", "600000", static_cast<char*>(nullptr));
+            std::vector<const char*> args = {"zantrix-server", "--fixture",          fixture.c_str(), "--port-file",
+                                             portFile.c_str(), "--request-deadline", "600000"};
+            if (tls) args.insert(args.end(), {"--cert", tls->certFile.c_str(), "--key", tls->keyFile.c_str()});
+            args.push_back(nullptr);
+            execv(binary.c_str(), const_cast<char* const*>(args.data()));
             _exit(127);
         }
         if (pid < 0 || !Eventually([&] { return !ReadText(portFile).empty() || waitpid(pid, nullptr, WNOHANG) != 0; }))
@@ -260,6 +302,7 @@ struct ServerProgram {
             pid = -1;
             return false;
         }
+        if (tls) return true;
         const Answer login = Exchange(
             port, SoapRequest("LogIn", "<ns1:username>demo</ns1:username><ns1:password>bench</ns1:password>", ""),
             true);
@@ -277,6 +320,8 @@ struct ServerProgram {
 };
 
 std::vector<ServerProgram> gServers;
+// The same builds serving HTTPS, for the slow TLS downloads.
+std::vector<ServerProgram> gTlsServers;
 
 // ---- the measures
 
@@ -347,10 +392,8 @@ struct Wave {
 std::map<std::string, Wave> gWaves;  // by build
 
 std::string UnendedHead() {
-    std::string head = "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    for (int i = 0; head.size() + 100 <= kWaveHeadBytes; ++i)
-        head += "X-Pad-" + std::to_string(i) + ": " + std::string(80, 'a') + "\r\n";
-    return head;
+    const std::string head = "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    return head + PaddingHeaders(head.size(), kWaveHeadBytes);
 }
 
 // A connection to the server from a loopback address of its own eight
@@ -412,11 +455,101 @@ Wave RunWave(const ServerProgram& server) {
     return wave;
 }
 
+// What the rounds of slow TLS downloads did to the server's resident
+// memory, in bytes.
+struct SlowRound {
+    long long peak = 0;
+    long long after = 0;
+};
+struct SlowDownloads {
+    bool ok = false;
+    long long start = 0;
+    std::vector<SlowRound> rounds;
+};
+std::map<std::string, SlowDownloads> gSlowDownloads;  // by build
+
+// A client of the slow downloads: its TLS session on its socket.
+struct SlowClient {
+    int fd = -1;
+    SSL* ssl = nullptr;
+    size_t read = 0;  // bytes of the answer read
+};
+
+// A TLS connection that has sent its GET of the slow file and reads no
+// more than it is told to, without waiting; false when it could not.
+bool StartSlowClient(SSL_CTX* context, int port, SlowClient* client) {
+    const std::string get = GetRequest("/files/slow.bin");
+    client->fd = ConnectLoopback(port);
+    if (client->fd < 0) return false;
+    client->ssl = SSL_new(context);
+    if (!client->ssl || SSL_set_fd(client->ssl, client->fd) != 1 || SSL_connect(client->ssl) != 1 ||
+        SSL_write(client->ssl, get.data(), static_cast<int>(get.size())) != static_cast<int>(get.size()))
+        return false;
+    return ::fcntl(client->fd, F_SETFL, ::fcntl(client->fd, F_GETFL) | O_NONBLOCK) == 0;
+}
+
+// Closes the connection as a client that goes away does, without a close
+// alert.
+void EndSlowClient(SlowClient& client) {
+    if (client.ssl) SSL_free(client.ssl);
+    if (client.fd >= 0) ::close(client.fd);
+    client = SlowClient();
+}
+
+// kSlowRounds rounds of kSlowClients clients that each ask for the slow
+// file, read kSlowReadBytes of it every kSlowReadEveryMs for
+// kSlowReadingMs, then close.
+SlowDownloads RunSlowDownloads(const ServerProgram& server) {
+    SlowDownloads slow;
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (!context) return slow;
+    SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
+    const size_t descriptors = CountOpenDescriptors(server.pid);
+    slow.start = StatusBytes(server.pid, "VmRSS:");
+    bool ok = slow.start > 0;
+    std::vector<char> buffer(kSlowReadBytes);
+    for (int round = 0; round < kSlowRounds && ok; ++round) {
+        std::ofstream("/proc/" + std::to_string(server.pid) + "/clear_refs") << "5";
+        long long peak = StatusBytes(server.pid, "VmRSS:");
+        const auto sample = [&] {
+            peak = std::max({peak, StatusBytes(server.pid, "VmRSS:"), StatusBytes(server.pid, "VmHWM:")});
+        };
+        std::vector<SlowClient> clients(kSlowClients);
+        for (SlowClient& client : clients) {
+            ok = ok && StartSlowClient(context, server.port, &client);
+            sample();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlowReadingMs);
+        while (ok && std::chrono::steady_clock::now() < until) {
+            for (SlowClient& client : clients) {
+                const int n = SSL_read(client.ssl, buffer.data(), kSlowReadBytes);
+                if (n > 0) client.read += static_cast<size_t>(n);
+            }
+            sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSlowReadEveryMs));
+        }
+        // Every client has read some of its file, none all of it.
+        for (const SlowClient& client : clients)
+            ok = ok && client.read > 0 && client.read < (size_t(kSlowFileMiB) << 20);
+        for (SlowClient& client : clients) EndSlowClient(client);
+        ok = ok && Eventually([&] {
+                 sample();
+                 return CountOpenDescriptors(server.pid) <= descriptors;
+             });
+        sample();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPlaceThreadsEndMs));
+        slow.rounds.push_back({peak, StatusBytes(server.pid, "VmRSS:")});
+    }
+    SSL_CTX_free(context);
+    slow.ok = ok;
+    return slow;
+}
+
 // ---- the cases
 
 struct Requests {
     std::map<int, std::string> downloads, uploads;
-    std::string small, records, picture, wsdl;
+    std::string small, padded, records, picture, wsdl;
 };
 Requests gRequests;
 
@@ -433,6 +566,7 @@ void MakeRequests(const std::string& cookie) {
         "GetItemNameByID",
         "<ns1:username>demo</ns1:username><ns1:itemID>" + ProductId(7) + "</ns1:itemID><ns1:languageIndex>0</ns1:languageIndex>",
         cookie);
+    gRequests.padded = Padded(gRequests.small, kPaddedCallBytes);
     std::string ids;
     for (int i = 0; i < kRecords; ++i) ids += (i ? "|" : "") + ProductId(i);
     gRequests.records = SoapRequest("CollectDataStringCaller",
@@ -481,23 +615,37 @@ void Register() {
     for (int mib : kUploadMiB)
         add("upload " + std::to_string(mib) + " MiB", &gRequests.uploads[mib], mib, 0, std::max(16, 64 / mib));
     add("small call", &gRequests.small, 0, 0, 0);
+    add("call of 40 KiB", &gRequests.padded, 0, 0, 0);
     add("records of 200 items", &gRequests.records, 0, 0, 0);
     add("picture of 40 KiB", &gRequests.picture, 0, 40 << 10, 0);
     add("service description", &gRequests.wsdl, 0, 0, 0);
-    for (size_t s = 0; s < gServers.size(); ++s)
-        benchmark::RegisterBenchmark((std::string("wave of closing heads/") + (s == 0 ? "this" : "other")).c_str(),
-                                     [s](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             const Wave w = RunWave(gServers[s]);
-                                             if (!w.ok) state.SkipWithError("the wave did not come whole");
-                                             gWaves[gServers[s].build] = w;
-                                             state.counters["peak_MiB"] = static_cast<double>(w.peak) / kMiB;
-                                             state.counters["after_MiB"] = static_cast<double>(w.after) / kMiB;
-                                         }
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
+    // The cases of the server's memory run once on each build, this one
+    // first.
+    const auto once = [](const std::string& name, void (*run)(benchmark::State&, size_t)) {
+        for (size_t s = 0; s < gServers.size(); ++s)
+            benchmark::RegisterBenchmark((name + (s == 0 ? "/this" : "/other")).c_str(),
+                                         [run, s](benchmark::State& state) {
+                                             for (auto _ : state) run(state, s);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
+    };
+    once("wave of closing heads", [](benchmark::State& state, size_t s) {
+        const Wave w = RunWave(gServers[s]);
+        if (!w.ok) state.SkipWithError("the wave did not come whole");
+        gWaves[gServers[s].build] = w;
+        state.counters["peak_MiB"] = static_cast<double>(w.peak) / kMiB;
+        state.counters["after_MiB"] = static_cast<double>(w.after) / kMiB;
+    });
+    once("slow TLS downloads", [](benchmark::State& state, size_t s) {
+        const SlowDownloads d = RunSlowDownloads(gTlsServers[s]);
+        if (!d.ok) state.SkipWithError("the slow downloads did not all run");
+        gSlowDownloads[gTlsServers[s].build] = d;
+        if (d.rounds.empty()) return;
+        state.counters["last_peak_MiB"] = static_cast<double>(d.rounds.back().peak - d.start) / kMiB;
+        state.counters["last_after_MiB"] = static_cast<double>(d.rounds.back().after - d.start) / kMiB;
+    });
 }
 
 // ---- the report
@@ -519,6 +667,58 @@ void PrintRow(const std::string& name, const char* unit, double (*of)(const Meas
     std::printf("\n");
 }
 
+// One line of the slow downloads' table: for each build, the text `cell`
+// gives of its rounds.
+template <class Cell>
+void PrintSlowRow(const std::string& label, Cell cell) {
+    std::printf("  %-43s", label.c_str());
+    for (const ServerProgram& server : gTlsServers) {
+        const auto d = gSlowDownloads.find(server.build);
+        std::printf(" %16s", d == gSlowDownloads.end() ? "-" : cell(d->second).c_str());
+    }
+    std::printf("\n");
+}
+
+std::string MiBText(long long bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / kMiB);
+    return text;
+}
+
+void PrintSlowDownloads() {
+    if (gSlowDownloads.empty()) return;
+    std::printf("  %zu slow TLS downloads of %d MiB a round (%d KiB every %d ms for %d s, then closed), the "
+                "server's resident MiB:\n",
+                kSlowClients, kSlowFileMiB, kSlowReadBytes / 1024, kSlowReadEveryMs, kSlowReadingMs / 1000);
+    std::printf("  %-43s", "");
+    for (const ServerProgram& server : gTlsServers) std::printf(" %16s", server.build.c_str());
+    std::printf("\n");
+    PrintSlowRow("at the start", [](const SlowDownloads& d) { return MiBText(d.start); });
+    for (int r = 0; r < kSlowRounds; ++r) {
+        const auto round = [r](const SlowDownloads& d) -> const SlowRound* {
+            return static_cast<size_t>(r) < d.rounds.size() ? &d.rounds[static_cast<size_t>(r)] : nullptr;
+        };
+        const std::string name = "round " + std::to_string(r + 1);
+        PrintSlowRow(name + " at its peak", [&](const SlowDownloads& d) {
+            return round(d) ? MiBText(round(d)->peak) : std::string("-");
+        });
+        PrintSlowRow(name + " after", [&](const SlowDownloads& d) {
+            return round(d) ? MiBText(round(d)->after) : std::string("-");
+        });
+        PrintSlowRow(name + " ended within 32 MiB of the start", [&](const SlowDownloads& d) {
+            return round(d) ? std::string(round(d)->after - d.start <= kSlowGoalBytes ? "yes" : "no")
+                            : std::string("-");
+        });
+    }
+    for (const ServerProgram& server : gTlsServers) {
+        const auto d = gSlowDownloads.find(server.build);
+        if (d != gSlowDownloads.end() && !d->second.ok)
+            std::printf("  %s: the slow downloads did not all run (a client could not connect or read)\n",
+                        server.build.c_str());
+    }
+    std::printf("  (goal: each round ends within 32 MiB of the start, as over plain HTTP)\n");
+}
+
 double PerUnit(const Measure& m) { return m.mebibytes > 0 ? m.mebibytes : 1; }
 double Milliseconds(const Measure& m) { return 1000 * m.seconds / PerUnit(m); }
 double CpuMilliseconds(const Measure& m) { return 1000 * m.cpuSeconds / PerUnit(m); }
@@ -538,7 +738,8 @@ void PrintReport() {
         PrintRow(name, "CPU ms per MiB", CpuMilliseconds, 3);
         PrintRow(name, "faults per MiB", Faults, 1);
     }
-    for (const char* name : {"small call", "records of 200 items", "picture of 40 KiB", "service description"}) {
+    for (const char* name :
+         {"small call", "call of 40 KiB", "records of 200 items", "picture of 40 KiB", "service description"}) {
         PrintRow(name, "us per request", [](const Measure& m) { return 1e6 * m.seconds; }, 1);
         PrintRow(name, "CPU us a request", [](const Measure& m) { return 1e6 * m.cpuSeconds; }, 1);
         PrintRow(name, "faults a request", Faults, 1);
@@ -553,6 +754,7 @@ void PrintReport() {
                     server.build.c_str(), kWaveClients, kWaveHeadBytes / 1024, static_cast<double>(w->second.peak) / kMiB,
                     static_cast<double>(w->second.after) / kMiB);
     }
+    PrintSlowDownloads();
 }
 
 fs::path ServerNamedBy(const char* variable, bool besideThis) {
@@ -579,8 +781,19 @@ int main(int argc, char** argv) {
     }
     const fs::path other = ServerNamedBy("ZX_BENCH_BASE_SERVER", false);
     gServers.resize(other.empty() ? 1 : 2);
-    bool started = gServers[0].Start(kThisBuild, ServerNamedBy("ZX_BENCH_SERVER", true), fixture, 0);
-    if (started && !other.empty()) started = gServers[1].Start(kOtherBuild, other, fixture, 1);
+    const fs::path mine = ServerNamedBy("ZX_BENCH_SERVER", true);
+    TestCertificate certificate;
+    fs::create_directories(kWork / "tls");
+    if (!MakeTestCertificate((kWork / "tls").string(), &certificate)) {
+        std::fprintf(stderr, "cannot make a certificate in %s\n", (kWork / "tls").c_str());
+        return 1;
+    }
+    gTlsServers.resize(gServers.size());
+    bool started = gServers[0].Start(kThisBuild, mine, fixture, 0) &&
+                   gTlsServers[0].Start(kThisBuild, mine, fixture, 2, &certificate);
+    if (started && !other.empty())
+        started = gServers[1].Start(kOtherBuild, other, fixture, 1) &&
+                  gTlsServers[1].Start(kOtherBuild, other, fixture, 3, &certificate);
     if (started) {
         MakeRequests(gServers[0].cookie);
         Register();
@@ -588,6 +801,7 @@ int main(int argc, char** argv) {
         PrintReport();
     }
     for (ServerProgram& server : gServers) server.Stop();
+    for (ServerProgram& server : gTlsServers) server.Stop();
     benchmark::Shutdown();
     std::error_code ignored;
     fs::remove_all(kWork, ignored);

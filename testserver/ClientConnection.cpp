@@ -59,8 +59,13 @@ Transfer MoveBytes(ClientConnection& connection, size_t* moved, Tls tls, Plain p
     }
 }
 
-// The most of an answer's file read into memory at a time, for TLS.
-constexpr size_t kFilePieceBytes = 64 * 1024;
+// The most of an answer's file read into memory at a time, for TLS: one
+// record's worth. A connection that takes its answer slowly keeps its piece
+// for as long (a thousand such connections, a thousand pieces), and a
+// piece's end is a record's end whatever the records' size (16 KiB, or the
+// shorter fragments a client may ask for), so the records, and the bytes
+// the client reads, are those that larger pieces made.
+constexpr size_t kFilePieceBytes = 16 * 1024;
 
 // A TLS call moves at most an int's worth: a larger piece goes in several.
 int TlsPiece(size_t length) { return static_cast<int>(std::min<size_t>(length, 1u << 30)); }
@@ -324,7 +329,12 @@ Transfer SendUnsent(ClientConnection& connection) {
             moved = moved || connection.unsent.size() < before;
             if (!connection.unsent.empty()) return moved ? Transfer::kMoved : Transfer::kNotNow;
         }
-        if (connection.unsentFile < 0) return Transfer::kMoved;
+        if (connection.unsentFile < 0) {
+            // All of it has gone: the room it took is let go rather than
+            // kept with the connection while it waits for its next request.
+            std::string().swap(connection.unsent);
+            return Transfer::kMoved;
+        }
         // A plain connection takes the file's bytes from the file itself;
         // TLS enciphers them a piece at a time.
         if (!connection.tls) {
@@ -354,8 +364,13 @@ Transfer StepTlsHandshake(ClientConnection& connection, ssl_ctx_st* context, std
             return Transfer::kEnded;
         }
         // A write that waits for the client is made again from its bytes
-        // kept elsewhere (`unsent`), and may end short.
-        SSL_set_mode(connection.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        // kept elsewhere (`unsent`), and may end short. The session's
+        // buffers of a record each way are let go while empty: a connection
+        // kept between its requests, or one whose answer waits for the
+        // client, holds no buffer it does not use (the bytes sent are the
+        // same).
+        SSL_set_mode(connection.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
+                                         SSL_MODE_RELEASE_BUFFERS);
         SSL_set_accept_state(connection.tls);
         connection.begun = ClientConnection::Clock::now();
     }

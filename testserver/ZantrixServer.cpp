@@ -12,6 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -81,6 +85,16 @@ constexpr size_t kWholeAtTheBound = 4096;
 // How long a place's thread waits for the next connection before it ends:
 // a thread is not made and ended for each connection.
 constexpr int kPlaceThreadKeptMs = 5000;
+// The TLS sessions kept for clients to resume, the most recent first. Each
+// connection leaves two (TLS 1.3 gives a client two tickets) of about 1 KiB
+// each; the library's own bound (20,480 for two hours) let every thousand
+// clients grow the server by some 2 MiB and more of scattered blocks.
+constexpr long kTlsSessionsKept = 1024;
+// The heap's free pages go back to the system once the server has been
+// quiet this long after letting connections go, and not more often than
+// this: see GiveBackFreedMemoryLocked.
+constexpr int kQuietBeforeGivingBackMs = 1000;
+constexpr int kGivingBackEveryMs = 5000;
 
 // A client that hangs up before its answer is written (or a TLS alert)
 // must not end the process that runs the server (tests run it in their
@@ -90,6 +104,14 @@ void BlockPipeSignal() {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+}
+
+// Gives the pages of the blocks the C library's heaps hold free back to the
+// system (with its allocator; another one keeps its own ways).
+void GiveBackFreePages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -125,6 +147,8 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         fAccepted = 0;
         fListening = true;
         fListenAgainAt = {};
+        fActiveAt = fGivenBackAt = {};
+        fLetGo = false;
         fFailure.clear();
     }
     fFailed = false;
@@ -164,6 +188,7 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
             SSL_CTX_use_PrivateKey_file(fMaster->ctx, fOptions.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_check_private_key(fMaster->ctx) != 1)
             return fail("cannot use the certificate " + fOptions.certFile + " with the key " + fOptions.keyFile);
+        SSL_CTX_sess_set_cache_size(fMaster->ctx, kTlsSessionsKept);
     }
     if (!soap_valid_socket(soap_bind(fMaster, fOptions.host.c_str(), fOptions.port, 1024)))
         return fail("cannot listen on " + fOptions.host + ":" + std::to_string(fOptions.port));
@@ -246,7 +271,7 @@ void ZantrixServer::Serve() {
     while (!fStopping) {
         const int n = ::epoll_wait(fPoll, events, 256, fListening ? kServeLookMs : kListenLookMs);
         if (n < 0 && errno == EINTR) continue;
-        std::lock_guard<std::mutex> lock(fMutex);
+        std::unique_lock<std::mutex> lock(fMutex);
         if (n < 0) {
             // The connections can no longer be watched: the server ends,
             // and says why.
@@ -263,9 +288,12 @@ void ZantrixServer::Serve() {
                 OnHeldEvent(events[i].data.u64, events[i].events);
         }
         const auto now = Clock::now();
+        if (n > 0) fActiveAt = now;
+        bool giveBack = false;
         if (now >= nextLook) {
             JudgeHeld();
             nextLook = now + milliseconds(kServeLookMs);
+            giveBack = GiveBackFreedMemoryLocked(now);
         }
         ResumeWaitingLocked();
         // Accepting again once there is room.
@@ -275,7 +303,37 @@ void ZantrixServer::Serve() {
             listening.data.u64 = kListeningTicket;
             fListening = ::epoll_ctl(fPoll, EPOLL_CTL_MOD, fMaster->master, &listening) == 0;
         }
+        if (giveBack) {
+            // Without the lock: a place or a caller that wants it waits not.
+            lock.unlock();
+            GiveBackFreePages();
+        }
     }
+}
+
+bool ZantrixServer::GiveBackFreedMemoryLocked(Clock::time_point now) {
+    // What slow clients held (a TLS session, its buffers and the piece of
+    // its answer for each, some 50 KiB) is freed as they go, but the C
+    // library keeps the freed blocks, scattered among those still in use
+    // across the heap of the watching thread and those of the places'
+    // threads: a thousand slow TLS downloads left 100 MiB behind, more with
+    // each thousand. Once the server has been quiet a while (no connection
+    // served, waiting for a place, arriving or with answers to take, and no
+    // news of any for a second) after it let connections go, their pages go
+    // back to the system: at most once in 5 s, and never while a request is
+    // under way, so that none waits for it but one that comes as it runs
+    // (for some milliseconds, some tens after a thousand TLS sessions), nor
+    // finds its memory to fault in again. The allocator's settings are left
+    // as they are (a bound of its own costs every request); the program
+    // built with the sanitizers has their allocator, which this leaves be.
+    if (fActive.load() > 0 || !fReady.empty() || !fHeld[kReading].empty() || !fHeld[kSending].empty())
+        fActiveAt = now;
+    if (!fLetGo || now - fActiveAt < milliseconds(kQuietBeforeGivingBackMs) ||
+        now - fGivenBackAt < milliseconds(kGivingBackEveryMs))
+        return false;
+    fLetGo = false;
+    fGivenBackAt = now;
+    return true;
 }
 
 void ZantrixServer::AcceptConnections() {
@@ -405,6 +463,7 @@ void ZantrixServer::DropLocked(ClientConnection& connection) {
     if (connection.slow) ReleaseSlowPlaceLocked(connection.address);
     connection.slow = false;
     CloseConnection(connection);
+    fLetGo = true;
 }
 
 void ZantrixServer::MakeReadyLocked(ClientConnection connection) {

@@ -302,6 +302,11 @@ private:
     // Ends what has been held too long, and judges the requests that take
     // long to arrive (fMutex held).
     void JudgeHeld();
+    // Whether the heap's free pages are to go back to the system now: the
+    // server has let connections go since it last gave them back, has
+    // been quiet for a while, and gave them back long enough ago (fMutex
+    // held; the watching thread gives them back without it).
+    bool GiveBackFreedMemoryLocked(std::chrono::steady_clock::time_point now);
     // Closes the connection held longest, in the order maxIdleConnections
     // gives; false when none is held but those waiting for a place.
     bool CloseOldestHeld();
@@ -359,6 +364,11 @@ private:
     size_t fHeldBound = 0;   // connections held at most: maxIdleConnections, and the descriptors
     bool fListening = true;  // the listening socket is watched (not while at the bound)
     std::chrono::steady_clock::time_point fListenAgainAt{};  // out of descriptors: accept again then
+    // Last seen with news of a connection or one under way; when the heap's
+    // free pages last went back to the system; whether a connection has
+    // been let go since.
+    std::chrono::steady_clock::time_point fActiveAt{}, fGivenBackAt{};
+    bool fLetGo = false;
     std::thread fThread;
     std::atomic<bool> fRunning{false};
     std::atomic<bool> fStopping{false};

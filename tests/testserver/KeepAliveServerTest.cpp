@@ -726,6 +726,14 @@ public:
         }
         return "";
     }
+    // Sends the request and reads a piece of its answer (up to 4 KiB);
+    // false when none came.
+    bool SendAndReadSome(const std::string& request) {
+        char buf[4096];
+        return SSL_write(fSsl, request.data(), static_cast<int>(request.size())) ==
+                   static_cast<int>(request.size()) &&
+               SSL_read(fSsl, buf, sizeof buf) > 0;
+    }
     // Whether the server ended the session with its close alert.
     bool ClosedByServer() {
         char byte;
@@ -764,13 +772,24 @@ TEST_F(ServerTest, AKeptTlsConnectionKeepsItsSessionBetweenItsRequests) {
     EXPECT_EQ(1u, connections.size());
 }
 
-// How a client takes a file of the server: on a plain connection or with TLS.
+// How a client takes a file of the server: on a plain connection or with
+// TLS; on a server that has just served it, or on one that has gone quiet
+// after slow clients that took a piece of it and left (and has given back
+// the memory they held).
 struct FileDownloadCase {
     const char* label;
     bool tls;
+    bool afterSlowClientsLeft;
 };
 
-const FileDownloadCase kFileDownloadCases[] = {{"plain", false}, {"tls", true}};
+const FileDownloadCase kFileDownloadCases[] = {{"plain", false, false},
+                                               {"tls", true, false},
+                                               {"plain_once_quiet_after_slow_clients_left", false, true},
+                                               {"tls_once_quiet_after_slow_clients_left", true, true}};
+// Slow clients that leave before a download, and the quiet after them:
+// longer than the server waits before it gives back what they held.
+constexpr int kSlowClientsThatLeave = 8;
+constexpr int kQuietAfterThemMs = 2500;
 
 class FileDownloadTest : public ServerTest, public ::testing::WithParamInterface<FileDownloadCase> {};
 
@@ -780,7 +799,9 @@ class FileDownloadTest : public ServerTest, public ::testing::WithParamInterface
 // is sent on from the file as it reads. A file of many pieces comes whole
 // and in order to a client that reads no faster than its small buffer
 // lets it, twice on one kept connection, and each is logged with its
-// length.
+// length; so it does once the server has gone quiet after slow clients
+// that took a piece of it and left (what they held freed, and given back
+// to the system).
 TEST_P(FileDownloadTest, ComesWholeHoweverSlowlyItsClientReads) {
     constexpr size_t kFileBytes = (size_t(8) << 20) + 7;
     TempDir fixture;
@@ -800,6 +821,21 @@ TEST_P(FileDownloadTest, ComesWholeHoweverSlowlyItsClientReads) {
     }
     ASSERT_TRUE(StartServer(options));
     const std::string get = "GET /files/large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int i = 0; GetParam().afterSlowClientsLeft && i < kSlowClientsThatLeave; ++i) {
+        if (GetParam().tls) {
+            TlsClient slow;
+            ASSERT_TRUE(slow.Connect(server.Port(), certificate.certFile, 4096));
+            ASSERT_TRUE(slow.SendAndReadSome(get));
+            continue;
+        }
+        const int fd = ConnectLoopback(server.Port(), nullptr, 4096);
+        ASSERT_GE(fd, 0);
+        char piece[4096];
+        EXPECT_TRUE(SendAll(fd, get) && ::recv(fd, piece, sizeof piece, 0) > 0);
+        ::close(fd);
+    }
+    if (GetParam().afterSlowClientsLeft)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kQuietAfterThemMs));
     std::vector<std::string> answers;
     if (GetParam().tls) {
         TlsClient tls;
@@ -820,7 +856,8 @@ TEST_P(FileDownloadTest, ComesWholeHoweverSlowlyItsClientReads) {
         EXPECT_TRUE(answer.compare(body + 4, std::string::npos, file) == 0);
     }
     const std::vector<json> lines = Lines(server);
-    ASSERT_EQ(2u, lines.size());
+    const size_t downloads = 2 + (GetParam().afterSlowClientsLeft ? kSlowClientsThatLeave : 0);
+    ASSERT_EQ(downloads, lines.size());
     for (const json& line : lines) EXPECT_EQ(std::to_string(kFileBytes) + " bytes", line.value("answer", ""));
 }
 
