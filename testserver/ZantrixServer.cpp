@@ -681,28 +681,28 @@ void ZantrixServer::JudgeHeld() {
     }
 }
 
-bool ZantrixServer::CloseHeldLongest() {
-    // A closing one first (it is done); else the one whose ticket is the
-    // oldest, whatever it waits for.
-    Held longest = kClosing;
-    for (Held kind : {kQuiet, kReading, kSending}) {
-        if (fHeld[kind].empty()) continue;
-        if (fHeld[longest].empty() || (longest != kClosing && fHeld[kind].begin()->first < fHeld[longest].begin()->first))
-            longest = kind;
-    }
-    if (fHeld[longest].empty()) return false;
-    ClientConnection oldest = TakeHeld(fHeld[longest].begin(), longest);
+bool ZantrixServer::CloseOldestOf(Held kind) {
+    if (fHeld[kind].empty()) return false;
+    ClientConnection oldest = TakeHeld(fHeld[kind].begin(), kind);
     DropLocked(oldest);
     return true;
 }
 
+bool ZantrixServer::CloseHeldLongest() {
+    // A closing one first (it is done); else the one whose ticket is the
+    // oldest, whatever it waits for.
+    if (CloseOldestOf(kClosing)) return true;
+    Held longest = kClosing;
+    for (Held kind : {kQuiet, kReading, kSending})
+        if (!fHeld[kind].empty() &&
+            (fHeld[longest].empty() || fHeld[kind].begin()->first < fHeld[longest].begin()->first))
+            longest = kind;
+    return CloseOldestOf(longest);
+}
+
 bool ZantrixServer::CloseOldestHeld() {
-    for (Held kind : {kClosing, kQuiet, kReading, kSending}) {
-        if (fHeld[kind].empty()) continue;
-        ClientConnection oldest = TakeHeld(fHeld[kind].begin(), kind);
-        DropLocked(oldest);
-        return true;
-    }
+    for (Held kind : {kClosing, kQuiet, kReading, kSending})
+        if (CloseOldestOf(kind)) return true;
     return false;
 }
 

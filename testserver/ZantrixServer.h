@@ -310,6 +310,8 @@ private:
     // Closes the connection held longest, in the order maxIdleConnections
     // gives; false when none is held but those waiting for a place.
     bool CloseOldestHeld();
+    // Closes the connection of that kind held longest; false when none is.
+    bool CloseOldestOf(Held kind);
     // Closes a closing connection, else the one held longest whatever it
     // waits for (a connection a place hands back takes its place); false
     // when none is held but those waiting for a place.
